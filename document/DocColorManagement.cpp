@@ -1,5 +1,6 @@
 // The document's colour-management commands over its ColorManager.
 #include "develop/colour/ColorManagement.h"
+#include "document/DocMessages.h"
 #include "document/VelmoDoc.h"
 
 namespace velmo {

@@ -2,6 +2,7 @@
 // selective colours, white balance): loading them into the edit state and
 // the document's load and save commands.
 #include "document/DocFeatureFiles.h"
+#include "document/DocMessages.h"
 
 #include "document/VelmoDoc.h"
 #include "params/FeatureFiles.h"

@@ -2,6 +2,7 @@
 
 #include "develop/colour/ColorManagement.h"
 #include "develop/context/DevelopContext.h"
+#include "document/DocMessages.h"
 #include "document/VelmoDoc.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ DevelopStatus CVelmoDoc::UpdateMagnifier(const DevelopContext& ctx, IProgress* p
     MagnifierRender render;
     const DevelopStatus status =
         RenderMagnifier(*this, ctx, request, transform.get(), progress ? *progress : progressChannel, render);
-    colors->ReportFallbackOnce();
+    ReportColorFallback(*colors);
     if (status != DevelopStatus::Ok)
         return status; // the previous image stays
 

@@ -1,6 +1,7 @@
 #include "document/DocParameterFile.h"
 
 #include "document/DocFeatureFiles.h"
+#include "document/DocMessages.h"
 #include "document/VelmoDoc.h"
 #include "params/FeatureFiles.h"
 #include "params/ParamFields.h"

@@ -4,6 +4,7 @@
 #include "develop/preview/FullPreviewBitmap.h"
 #include "develop/preview/PreviewWorker.h"
 #include "develop/preview/RenderPreview.h"
+#include "document/DocMessages.h"
 #include "document/VelmoDoc.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ void CVelmoDoc::DevelopPreview(uint8_t* bits)
         }
     }
     ResumeWorker();
-    colors->ReportFallbackOnce();
+    ReportColorFallback(*colors);
 }
 
 std::shared_ptr<const DisplayImage> CVelmoDoc::MakeFullPreviewBitmap()

@@ -1,5 +1,6 @@
 // Opening files: the dispatch by extension and the RAW load.
 #include "develop/colour/ColorManagement.h"
+#include "document/DocMessages.h"
 #include "document/VelmoDoc.h"
 #include "params/ParamFields.h"
 #include "platform/core/MessageBox.h"
@@ -83,8 +84,11 @@ bool CVelmoDoc::OpenUserProfile(const std::string& path)
         return false;
     // Only an RGB profile that LittleCMS opens is accepted (message 61233
     // otherwise); the previous user profile stays until one is.
-    if (Colors().OpenUserProfile(path) != ProfileStatus::Accepted)
+    const ProfileStatus status = Colors().OpenUserProfile(path);
+    if (status != ProfileStatus::Accepted) {
+        ReportProfileRefusal(status, path);
         return false;
+    }
     host->AddToRecentList(RecentListKind::ColorProfile, path);
     paths.otherColorProfile = path;
     // The pictures show through the new profile at once.

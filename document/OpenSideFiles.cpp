@@ -2,6 +2,7 @@
 // the three feature files and white balances. Each applies the file to the
 // current state; none changes the document's image, path or title.
 #include "document/DocFeatureFiles.h"
+#include "document/DocMessages.h"
 #include "document/DocParameterFile.h"
 #include "document/VelmoDoc.h"
 #include "params/FeatureFiles.h"

@@ -2,7 +2,6 @@
 
 #include "params/ParamFields.h"
 #include "params/ParamKeys.h"
-#include "platform/core/MessageBox.h"
 #include "platform/core/PrivateProfile.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
@@ -49,14 +48,14 @@ bool HasParamFileKey(const std::string& path, const char* key)
     return value && !value->empty();
 }
 
-void ReportFileWriteFailure(const std::string& path)
+std::string FileWriteFailureText(const std::string& path)
 {
-    ShowMessage(FormatString(IDS_FILE_NOT_WRITTEN, {path}), MB_OK | MB_ICONEXCLAMATION);
+    return FormatString(IDS_FILE_NOT_WRITTEN, {path});
 }
 
-void ReportFileReadFailure(const std::string& path)
+std::string FileReadFailureText(const std::string& path)
 {
-    ShowMessage(FormatString(IDS_FILE_NOT_READ, {path}), MB_OK | MB_ICONEXCLAMATION);
+    return FormatString(IDS_FILE_NOT_READ, {path});
 }
 
 // --- Blocks ------------------------------------------------------------------

@@ -64,9 +64,10 @@ bool WriteWhiteBalanceKeys(const DevParams& record, const std::string& path);
 
 // --- Shared by the file readers ------------------------------------------------
 
-// Message boxes for a side file that could not be written or read.
-void ReportFileWriteFailure(const std::string& path);
-void ReportFileReadFailure(const std::string& path);
+// The messages for a side file that could not be written or read. Nothing
+// here shows them: the document does (document/DocMessages.h).
+std::string FileWriteFailureText(const std::string& path);
+std::string FileReadFailureText(const std::string& path);
 
 // True when path names a regular file that can be read.
 bool IsReadableFile(const std::string& path);

@@ -1,6 +1,5 @@
 #include "develop/colour/ColorManagement.h"
 
-#include "platform/core/MessageBox.h"
 #include "res/IccProfiles.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
@@ -157,15 +156,6 @@ std::string ProfileRefusalText(ProfileStatus status, const std::string& path)
     return {};
 }
 
-bool ReportProfileRefusal(ProfileStatus status, const std::string& path)
-{
-    const std::string text = ProfileRefusalText(status, path);
-    if (text.empty())
-        return false;
-    ShowMessage(text, MB_OK | MB_ICONEXCLAMATION);
-    return true;
-}
-
 // --- IccProfileTable ----------------------------------------------------------
 
 IccProfileTable::IccProfileTable()
@@ -289,7 +279,6 @@ ProfileStatus ColorManager::OpenUserProfile(const std::string& path)
     ProfileStatus status = ReadProfileFile(path, bytes);
     if (status == ProfileStatus::Accepted)
         status = profiles.SetUserProfile(std::move(bytes));
-    ReportProfileRefusal(status, path);
     return status;
 }
 
@@ -340,16 +329,15 @@ bool ColorManager::ConversionFailed() const
     return displayChoice != DisplayChoice::GuiConverts && cache.valid && !cache.transform;
 }
 
-bool ColorManager::ReportFallbackOnce()
+std::optional<std::string> ColorManager::TakeFallbackMessage()
 {
     {
         std::lock_guard lock(mutex);
         if (!failureUnreported)
-            return false;
+            return std::nullopt;
         failureUnreported = false;
     }
-    ShowMessage(LoadString(IDS_COLOR_FALLBACK), MB_OK | MB_ICONEXCLAMATION);
-    return true;
+    return LoadString(IDS_COLOR_FALLBACK);
 }
 
 } // namespace velmo

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,8 @@ ProfileStatus CheckRgbProfile(const uint8_t* data, size_t size);
 ProfileStatus ReadProfileFile(const std::string& path, std::vector<uint8_t>& bytes);
 // The message for a refused profile file: why it is refused, naming it; for
 // a profile that is not RGB, message 61233. Empty for Accepted, NotFound and
-// Unreadable.
+// Unreadable. The document shows it (document/DocMessages.h).
 std::string ProfileRefusalText(ProfileStatus status, const std::string& path);
-// Shows ProfileRefusalText when there is one. True when shown.
-bool ReportProfileRefusal(ProfileStatus status, const std::string& path);
 
 // Five slots indexed by the output colour space (DevParams::ICC): the four
 // built-in profiles and the user profile (empty until one is accepted).
@@ -146,14 +145,16 @@ public:
 
     // The display profile file (LoadOtherColorProfile): read, checked, and
     // installed only when accepted; otherwise the previous display profile
-    // stays. Shows nothing; the caller reports (ReportProfileRefusal).
+    // stays. Shows nothing; the caller reports (ProfileRefusalText).
     ProfileStatus LoadDisplayProfile(const std::string& path);
     ProfileStatus SetDisplayProfile(std::vector<uint8_t> bytes);
     IccBytes DisplayProfile() const; // null while none is loaded
 
     // The open routine's .ICC/.ICM branch: the file becomes the user profile
-    // (slot 4) when it is an RGB profile; otherwise message 61233 and the
-    // previous user profile stays. A missing file gives NotFound silently.
+    // (slot 4) when it is an RGB profile; otherwise the previous user
+    // profile stays. Shows nothing: the caller reports a refusal
+    // (ProfileRefusalText: message 61233 for one not RGB). A missing file
+    // gives NotFound, which has no message.
     // On Accepted the document adds the path to the colour-profile recent
     // list, keeps it as "OtherColorProfile" and selects output space 4.
     ProfileStatus OpenUserProfile(const std::string& path);
@@ -162,7 +163,7 @@ public:
     // the display profile of the current choice, built on first use and
     // cached until the output space, the choice or a profile changes. Null
     // for choice 0, and when LittleCMS could not build it (no conversion;
-    // the failure is kept for ReportFallbackOnce and not retried).
+    // the failure is kept for TakeFallbackMessage and not retried).
     std::shared_ptr<const DisplayTransform> Transform(int icc);
     // Releases the cached transform; snapshots still held stay valid.
     void DropTransform();
@@ -180,9 +181,10 @@ public:
     // The last transform built failed and nothing was built since: pixels
     // are shown without conversion.
     bool ConversionFailed() const;
-    // On the user-interface thread: shows kColorFallbackText once for each
-    // failed build (whichever thread met it). True when shown.
-    bool ReportFallbackOnce();
+    // kColorFallbackText once for each failed build (whichever thread met
+    // it), for the user-interface thread to show; nullopt otherwise. Shows
+    // nothing itself.
+    std::optional<std::string> TakeFallbackMessage();
 
 private:
     IccBytes OutputProfileLocked() const;

@@ -358,12 +358,10 @@ TEST_F(ProfileFileTest, OpenUserProfileAcceptsRgbAndRefusesTheRest)
         {"huge.icc", ProfileStatus::TooLarge, true},
     };
     for (const Case& c : cases) {
-        messages.calls.clear();
         EXPECT_EQ(manager.OpenUserProfile(dir.File(c.file)), c.status) << c.file;
-        ASSERT_EQ(messages.calls.size(), c.message ? 1u : 0u) << c.file;
-        if (c.message) {
-            EXPECT_EQ(messages.calls[0].text, ProfileRefusalText(c.status, dir.File(c.file)));
-        }
+        // The refusal is returned, not shown: the document shows its text.
+        EXPECT_TRUE(messages.calls.empty()) << c.file;
+        EXPECT_EQ(!ProfileRefusalText(c.status, dir.File(c.file)).empty(), c.message) << c.file;
         // The previous profile stays until a new one is accepted.
         EXPECT_EQ(manager.Profiles().Slot(kUserIccSlot), accepted) << c.file;
     }
@@ -426,11 +424,11 @@ TEST_F(ProfileFileTest, HostileProfilesAreRefusedWithTheirReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         WriteFile(dir.File(c.file), c.bytes);
-        messages.calls.clear();
         EXPECT_EQ(manager.OpenUserProfile(dir.File(c.file)), c.status);
-        ASSERT_EQ(messages.calls.size(), 1u);
-        EXPECT_NE(messages.calls[0].text.find(c.says), std::string::npos) << messages.calls[0].text;
-        EXPECT_NE(messages.calls[0].text.find(dir.File(c.file)), std::string::npos) << messages.calls[0].text;
+        EXPECT_TRUE(messages.calls.empty());
+        const std::string text = ProfileRefusalText(c.status, dir.File(c.file));
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_NE(text.find(dir.File(c.file)), std::string::npos) << text;
         EXPECT_EQ(manager.Profiles().Slot(kUserIccSlot), accepted);
         // Nor does it become the display profile.
         EXPECT_EQ(manager.SetDisplayProfile(c.bytes), c.status);
@@ -553,6 +551,7 @@ TEST(ColorManagerTest, EachDisplayChoiceConvertsToItsProfile)
 
 TEST(ColorManagerTest, NonRgbDisplayProfileIsRefusedAndThePreviousChoiceKept)
 {
+    test::RecordingMessages messages;
     test::TempDir dir;
     const Bytes monitor = MakeRgbProfile(2.0);
     ColorManager manager;
@@ -587,14 +586,14 @@ TEST(ColorManagerTest, NonRgbDisplayProfileIsRefusedAndThePreviousChoiceKept)
     EXPECT_EQ(manager.LoadDisplayProfile(dir.File("gone.icm")), ProfileStatus::NotFound);
     EXPECT_EQ(manager.DisplayProfile(), display);
 
-    test::RecordingMessages messages;
-    EXPECT_TRUE(ReportProfileRefusal(ProfileStatus::NotRgb, "grey.icc"));
-    EXPECT_FALSE(ReportProfileRefusal(ProfileStatus::NotFound, "gone.icc"));
-    ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(messages.calls[0].text, "Only the profile of RGB can be used. \n");
+    EXPECT_EQ(ProfileRefusalText(ProfileStatus::NotRgb, "grey.icc"), "Only the profile of RGB can be used. \n");
+    EXPECT_EQ(ProfileRefusalText(ProfileStatus::NotFound, "gone.icc"), "");
+    EXPECT_TRUE(messages.calls.empty());
 }
 
 // --- Falling back to no conversion ------------------------------------------------
+
+const std::optional<std::string> kFallback{kColorFallbackText};
 
 TEST(ColorManagerTest, FailedDisplayTransformFallsBackAndSaysSoOnce)
 {
@@ -611,23 +610,22 @@ TEST(ColorManagerTest, FailedDisplayTransformFallsBackAndSaysSoOnce)
         EXPECT_EQ(manager.TransformPixel(0, in, out), in);
     }
     EXPECT_TRUE(manager.ConversionFailed());
-    EXPECT_TRUE(manager.ReportFallbackOnce());
-    EXPECT_FALSE(manager.ReportFallbackOnce());
+    EXPECT_EQ(manager.TakeFallbackMessage(), kFallback);
+    EXPECT_EQ(manager.TakeFallbackMessage(), std::nullopt);
     EXPECT_EQ(manager.Transform(0), nullptr);
-    EXPECT_FALSE(manager.ReportFallbackOnce());
-    ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_EQ(messages.calls[0].text, kColorFallbackText);
+    EXPECT_EQ(manager.TakeFallbackMessage(), std::nullopt);
 
     // A working choice converts again; choosing the broken one anew is a
     // new failure and is told again.
     ASSERT_TRUE(manager.SetDisplayChoice(DisplayChoice::Srgb));
     EXPECT_NE(manager.Transform(0), nullptr);
     EXPECT_FALSE(manager.ConversionFailed());
-    EXPECT_FALSE(manager.ReportFallbackOnce());
+    EXPECT_EQ(manager.TakeFallbackMessage(), std::nullopt);
     ASSERT_TRUE(manager.SetDisplayChoice(DisplayChoice::DisplayProfileFile));
     EXPECT_EQ(manager.Transform(0), nullptr);
-    EXPECT_TRUE(manager.ReportFallbackOnce());
-    EXPECT_EQ(messages.calls.size(), 2u);
+    EXPECT_EQ(manager.TakeFallbackMessage(), kFallback);
+    // Returned, never shown here: the document shows it.
+    EXPECT_TRUE(messages.calls.empty());
 }
 
 TEST(ColorManagerTest, FailureMetOnTheWorkerIsReportedOnTheUserInterfaceThread)
@@ -639,10 +637,9 @@ TEST(ColorManagerTest, FailureMetOnTheWorkerIsReportedOnTheUserInterfaceThread)
     ASSERT_TRUE(manager.SetDisplayChoice(DisplayChoice::Srgb));
     std::thread worker([&] { EXPECT_EQ(manager.Transform(kUserIccSlot), nullptr); });
     worker.join();
+    EXPECT_EQ(manager.TakeFallbackMessage(), kFallback);
+    EXPECT_EQ(manager.TakeFallbackMessage(), std::nullopt);
     EXPECT_TRUE(messages.calls.empty());
-    EXPECT_TRUE(manager.ReportFallbackOnce());
-    EXPECT_FALSE(manager.ReportFallbackOnce());
-    EXPECT_EQ(messages.calls.size(), 1u);
     // The built-in spaces still convert.
     EXPECT_NE(manager.Transform(0), nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "params/ParamKeys.h"
 #include "platform/core/PrivateProfile.h"
+#include "res/ResourceIds.h"
+#include "res/StringTable.h"
 #include "tests/document/SideFileTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +342,26 @@ TEST_F(FeatureFiles, SaveFailuresAreReportedAndNotAddedToTheRecentLists)
     ASSERT_TRUE(doc.OnSaveSpotWhiteBalance(dir.File("ok.VMW")));
     EXPECT_EQ(doc.Paths().whiteBalance, dir.File("ok.VMW"));
     EXPECT_EQ(host.recent, (std::vector<SideFileHost::Recent>{{RecentListKind::WhiteBalance, dir.File("ok.VMW")}}));
+}
+
+// The side-file readers and writers return their failures; the message's
+// text comes from here and is shown by the document alone.
+TEST_F(FeatureFiles, FailureTextsNameTheFileAndShowNothing)
+{
+    const std::string path = dir.File("missing-dir/x.VML");
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"not written", FileWriteFailureText(path), "The file could not be written:\n" + path},
+        {"not read", FileReadFailureText(path), FormatString(IDS_FILE_NOT_READ, {path})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, c.expected) << c.name;
+        EXPECT_NE(c.text.find(path), std::string::npos) << c.name;
+    }
+    EXPECT_TRUE(messages.calls.empty());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "raw/BufferedFile.h"
 
-#include "tests/support/TestEnv.h"
+#include "tests/support/TestBasics.h"
 
 #include <bzlib.h>
 #include <gtest/gtest.h>

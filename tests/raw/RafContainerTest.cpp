@@ -1,7 +1,7 @@
 #include "raw/RafContainer.h"
 
 #include "tests/support/RafBuilder.h"
-#include "tests/support/TestEnv.h"
+#include "tests/support/TestBasics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,44 +1,17 @@
-// Test helpers: a fresh settings store per test, a recorder for message
-// boxes, a recording document host and a recorder of a document's image
-// events.
+// The document's test environment: a recording document host, a recorder of
+// a document's image events and of an edit state's changes (with the helpers
+// of support/TestBasics.h, which need no document).
 #pragma once
 
 #include "document/DocHost.h"
 #include "document/VelmoDoc.h"
-#include "platform/core/MessageBox.h"
-#include "platform/core/SettingsStore.h"
+#include "tests/support/TestBasics.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace velmo::test {
-
-// Installs an empty in-memory settings store for its lifetime.
-class ScopedSettings {
-public:
-    ScopedSettings();
-    ~ScopedSettings();
-    MemorySettingsStore& store() { return *store_; }
-
-private:
-    std::shared_ptr<MemorySettingsStore> store_;
-};
-
-// Records every message box and answers with a fixed button.
-class RecordingMessages final : public IMessageBoxHost {
-public:
-    explicit RecordingMessages(int answer = IDOK);
-    ~RecordingMessages() override;
-    int Show(const std::string& text, unsigned type) override;
-
-    struct Call {
-        std::string text;
-        unsigned type;
-    };
-    std::vector<Call> calls;
-    int answer;
-};
 
 // A document host with a main window whose calls are counted.
 class RecordingHost : public CDocHost {
@@ -107,17 +80,5 @@ void EditImage(CVelmoDoc& doc, Edit&& edit)
     edit(img);
     doc.AdoptImage(std::move(img));
 }
-
-// A fresh temporary directory, removed with its contents at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 } // namespace velmo::test
