@@ -45,7 +45,7 @@ namespace {
 // size and turn (see CVelmoView::OnUpdate).
 UnitFrame KeepFrameOnPicture(CropFrame& crop, const CVelmoDoc& doc, int rotate)
 {
-    const UnitFrame f = UnitFrameFor(rotate != 0, doc.CameraFamily(), doc.Image().imageWidth, doc.Image().imageHeight);
+    const UnitFrame f = UnitFrameFor(rotate != 0, doc.Camera().Family(), doc.Image().imageWidth, doc.Image().imageHeight);
     crop.SetBounds(f);
     crop.ClampToUnitFrame(f.unitWidth, f.unitHeight);
     if (doc.HasImage())
@@ -72,7 +72,7 @@ BatchCrop MapBatchCrop(const BatchCropSource& source, const CVelmoDoc& doc, int 
     ViewGeometry g;
     g.unitWidth = f.unitWidth;
     g.unitHeight = f.unitHeight;
-    g.cameraFamily = doc.CameraFamily();
+    g.cameraFamily = doc.Camera().Family();
     g.imageWidth = doc.Image().imageWidth;
     g.imageHeight = doc.Image().imageHeight;
     g.rotated = portrait;

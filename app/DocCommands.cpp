@@ -112,7 +112,7 @@ void CDocCommands::Focus(unsigned controlId)
 void CDocCommands::SetFieldAndRefresh(ParamField field, double value)
 {
     doc.Edit().SetField(field, value);
-    doc.OnParametersChanged();
+    doc.Commands().OnParametersChanged();
 }
 
 void CDocCommands::BuildParameterCommands()
@@ -135,7 +135,7 @@ void CDocCommands::BuildParameterCommands()
     OnUpdate(ID_WB_FINETUNE, [this](CCmdUI& ui) { ui.SetCheck(doc.Edit().Params().WBfineTune != 0); });
 
     OnCommandRange(ID_SHARPNESS_HARD, ID_SHARPNESS_CUSTOM, [this](unsigned id) {
-        doc.SetSharpnessPreset(int(id - ID_SHARPNESS_HARD));
+        doc.Commands().SetSharpnessPreset(int(id - ID_SHARPNESS_HARD));
         Focus(IDC_SHARPNESS_HARD + unsigned(doc.Edit().Params().sharpness));
     });
     OnUpdateRange(ID_SHARPNESS_HARD, ID_SHARPNESS_CUSTOM, [this](CCmdUI& ui) {
@@ -145,7 +145,7 @@ void CDocCommands::BuildParameterCommands()
     // Rotation: only the three items (33604-33609 have none).
     OnCommandRange(ID_ROTATE_NONE, ID_ROTATE_LEFT, [this](unsigned id) {
         if (const std::optional<Rotation> rotation = RotationOfCommand(id))
-            doc.SetRotation(*rotation);
+            doc.Commands().SetRotation(*rotation);
     });
     OnUpdateRange(ID_ROTATE_NONE, ID_ROTATE_LEFT, [this](CCmdUI& ui) {
         ui.SetCheck(RotationOfCommand(ui.id) == Rotation(doc.Edit().Params().rotate));
@@ -195,26 +195,26 @@ void CDocCommands::BuildParameterCommands()
     OnUpdate(ID_NOISE_REDUCTION,
              [this](CCmdUI& ui) { ui.Enable(doc.Edit().Switch(SwitchId::UseOldUI) == 0); });
 
-    OnCommand(ID_HONEYCOMB, [this](unsigned) { doc.ToggleHoneycomb(); });
+    OnCommand(ID_HONEYCOMB, [this](unsigned) { doc.Commands().ToggleHoneycomb(); });
     OnUpdate(ID_HONEYCOMB, [this](CCmdUI& ui) { ui.SetCheck(doc.Edit().Params().honeycomb != 0); });
 
-    OnCommand(ID_NEUTRAL_RESET, [this](unsigned) { doc.NeutralReset(); });
-    OnCommand(ID_REFRESH, [this](unsigned) { doc.OnParametersChanged(); });
-    OnCommand(ID_SWAP_FRAMES, [this](unsigned) { doc.SwapFrames(); });
+    OnCommand(ID_NEUTRAL_RESET, [this](unsigned) { doc.Commands().NeutralReset(); });
+    OnCommand(ID_REFRESH, [this](unsigned) { doc.Commands().OnParametersChanged(); });
+    OnCommand(ID_SWAP_FRAMES, [this](unsigned) { doc.Commands().SwapFrames(); });
     OnUpdate(ID_SWAP_FRAMES, [](CCmdUI& ui) { ui.SetCheck(0); });
 
     OnCommand(ID_CLIP_WARNING, [this](unsigned) {
         doc.SetClipWarning(!doc.ClipWarning());
-        doc.OnParametersChanged();
+        doc.Commands().OnParametersChanged();
     });
     OnUpdate(ID_CLIP_WARNING, [this](CCmdUI& ui) { ui.SetCheck(doc.ClipWarning()); });
 
-    OnCommand(ID_USE_OLD_WB, [this](unsigned) { doc.ToggleUseRafWB(); });
+    OnCommand(ID_USE_OLD_WB, [this](unsigned) { doc.Commands().ToggleUseRafWB(); });
     OnUpdate(ID_USE_OLD_WB, [this](CCmdUI& ui) { ui.SetCheck(!doc.Edit().UseRafWB()); });
     // The palettes' enabling follows the switch.
-    OnCommand(ID_USE_OLD_NR, [this](unsigned) { doc.ToggleUseOldNR(); });
+    OnCommand(ID_USE_OLD_NR, [this](unsigned) { doc.Commands().ToggleUseOldNR(); });
     OnUpdate(ID_USE_OLD_NR, [this](CCmdUI& ui) { ui.SetCheck(doc.Edit().Switch(SwitchId::UseOldNR) != 0); });
-    OnCommand(ID_USE_OLD_SATURATION, [this](unsigned) { doc.ToggleUseHLS(); });
+    OnCommand(ID_USE_OLD_SATURATION, [this](unsigned) { doc.Commands().ToggleUseHLS(); });
     OnUpdate(ID_USE_OLD_SATURATION,
              [this](CCmdUI& ui) { ui.SetCheck(doc.Edit().Switch(SwitchId::UseHLS) == 0); });
 
@@ -226,7 +226,7 @@ void CDocCommands::ToggleFeature(FeatureKind kind)
     // The palettes show the switch (and the feature's editor comes
     // forward); what they hold is applied with the development.
     doc.ToggleFeature(kind);
-    doc.ApplyEdits();
+    doc.Commands().ApplyEdits();
 }
 
 void CDocCommands::BuildFeatureCommands()
@@ -262,7 +262,7 @@ void CDocCommands::BuildOutputCommands()
 
     OnCommandRange(ID_SIZE_FULL, ID_SIZE_PREVIEW, [this](unsigned id) {
         if (const std::optional<OutputScale> scale = OutputScaleOfCommand(id))
-            doc.OnOutputSize(*scale);
+            doc.Commands().OnOutputSize(*scale);
     });
     OnUpdateRange(ID_SIZE_FULL, ID_SIZE_PREVIEW, [this](CCmdUI& ui) {
         bool current = false;
@@ -293,7 +293,7 @@ void CDocCommands::BuildColourCommands()
     // Output colour spaces: only the four items (33924-33929 have none).
     OnCommandRange(ID_ICC_SRGB, ID_ICC_WIDEGAMUT, [this](unsigned id) {
         if (frame.GetActiveView() != nullptr)
-            doc.SetOutputColorSpace(int(id - ID_ICC_SRGB));
+            doc.Commands().SetOutputColorSpace(int(id - ID_ICC_SRGB));
     });
     OnUpdateRange(ID_ICC_SRGB, ID_ICC_WIDEGAMUT,
                   [this](CCmdUI& ui) { ui.SetCheck(doc.Edit().Params().ICC == int(ui.id - ID_ICC_SRGB)); });

@@ -100,7 +100,7 @@ DisplaySize FullModeDisplayFor(const CVelmoDoc& doc, int viewWidth, int viewHeig
     const OutputSize out = OutputSizeFor(mode | (doc.Image().bayerFlag ? 8 : 0), doc.Image().imageWidth,
                                          doc.Image().imageHeight, doc.Edit().Params().rotate);
     // A preview-size file is the 4:3 preview, bands and all.
-    const bool letterboxed = HasLetterboxBand(doc.CameraFamily()) && !IsPreviewSizeMode(mode);
+    const bool letterboxed = HasLetterboxBand(doc.Camera().Family()) && !IsPreviewSizeMode(mode);
     return FullModeDisplaySize(viewWidth, viewHeight, portrait, zoomPercent, out.width, out.height, letterboxed);
 }
 
@@ -578,9 +578,9 @@ void CMainFrame::OnUseOldUI()
 void CMainFrame::OnReset()
 {
     // The palettes follow the record; the defaults' turn may be another.
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     RecalcLayout();
-    doc.OnParametersChanged();
+    doc.Commands().OnParametersChanged();
 }
 
 bool CMainFrame::FocusPaletteControl(unsigned id)

@@ -161,7 +161,7 @@ void CVelmoView::RefreshPreviewImage()
     fullShown = QImage();
 
     const bool rotated = doc.Edit().Params().rotate != 0;
-    const UnitFrame f = UnitFrameFor(rotated, doc.CameraFamily(), doc.Image().imageWidth, doc.Image().imageHeight);
+    const UnitFrame f = UnitFrameFor(rotated, doc.Camera().Family(), doc.Image().imageWidth, doc.Image().imageHeight);
     unitWidth = f.unitWidth;
     unitHeight = f.unitHeight;
     crop.SetBounds(f);
@@ -298,7 +298,7 @@ ViewGeometry CVelmoView::FixedGeometry() const
     g.dibWidth = dibWidth;
     g.dibHeight = dibHeight;
     g.gridCount = doc.Edit().Switch(SwitchId::Grid);
-    g.cameraFamily = doc.CameraFamily();
+    g.cameraFamily = doc.Camera().Family();
     g.imageWidth = doc.Image().imageWidth;
     g.imageHeight = doc.Image().imageHeight;
     g.rotated = dibWidth < dibHeight;
@@ -643,7 +643,7 @@ void CVelmoView::mousePressEvent(QMouseEvent* event)
         spotPressPoint = spotCurrentPoint = client;
         spotDragged = false;
         const IntPoint p = ClientToPreview(client, true);
-        doc.SpotWhiteBalancePoint(p.x, p.y);
+        doc.Commands().SpotWhiteBalancePoint(p.x, p.y);
         return;
     }
     if (CropModeHolds(modifiers)) {
@@ -705,7 +705,7 @@ void CVelmoView::mouseReleaseEvent(QMouseEvent* event)
         // A drag with the picker takes the mean of the rectangle it spans.
         const IntPoint a = ClientToPreview(spotPressPoint, true);
         const IntPoint b = ClientToPreview(client, true);
-        doc.SpotWhiteBalanceRect(a.x, a.y, b.x, b.y);
+        doc.Commands().SpotWhiteBalanceRect(a.x, a.y, b.x, b.y);
         viewport()->update();
     }
     UpdateCursor(client, event->modifiers());

@@ -121,11 +121,11 @@ BatchOutcome ConvertBatchFile(CVelmoDoc& doc, const std::string& input, const Ba
 
     const int rotateAsOpened = doc.Edit().Params().rotate;
     if (options.overrideSharpness)
-        doc.SetSharpnessLevel(options.sharpness, false);
+        doc.Commands().SetSharpnessLevel(options.sharpness, false);
     if (options.overrideRotation)
-        doc.SetRotation(options.rotation);
+        doc.Commands().SetRotation(options.rotation);
     if (options.overrideWhiteBalance)
-        doc.SetWhiteBalance(options.whiteBalance, 1, -1);
+        doc.Commands().SetWhiteBalance(options.whiteBalance, 1, -1);
     // The crop follows this file's image and turn, as a window showing it would set it.
     if (options.crop) {
         // Nothing of the previous file's crop enters this one's sizes.
@@ -208,7 +208,7 @@ bool BatchRunner::Start(CVelmoDoc& from, std::vector<std::string> inputs, const 
     if (running.load())
         return false;
     Wait();
-    from.SaveParameterRecord();
+    from.Camera().SaveParameterRecord();
     // A fresh document per run, made and destroyed on the caller's thread.
     doc.reset();
     host = std::make_unique<Host>();

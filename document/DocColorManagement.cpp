@@ -16,7 +16,7 @@ void CVelmoDoc::OnDisplayChoice(DisplayChoice choice)
     colors->SetDisplayChoice(choice);
     DropFullPreview();
     ResumeWorker();
-    OnParametersChanged();
+    Commands().OnParametersChanged();
 }
 
 bool CVelmoDoc::LoadOtherColorProfile()

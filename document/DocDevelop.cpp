@@ -10,9 +10,9 @@ namespace velmo {
 DevelopImageInfo CVelmoDoc::ImageInfo() const
 {
     DevelopImageInfo info;
-    info.family = &FamilyTable();
+    info.family = &cameraSettings.FamilyTable();
     info.presets = &image.rafPresets;
-    info.temperatureReference = &familyWb[1];
+    info.temperatureReference = &cameraSettings.FamilyTables()[1];
     info.wbUnit = image.wbUnit;
     info.drShift = image.drShift;
     info.whiteLevel = image.whiteLevel;

@@ -35,7 +35,7 @@ enum class DocImageEvent {
     // the square.
     MagnifierMoved,
     // A RAF load read the camera's model name and focal length
-    // (CVelmoDoc::Lens()), which the lens palettes show.
+    // (CameraSettings::Lens()), which the lens palettes show.
     LensInfoChanged,
 };
 

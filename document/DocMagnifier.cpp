@@ -24,7 +24,7 @@ DevelopStatus RenderMagnifier(const CVelmoDoc& doc, const DevelopContext& ctx, c
         source.image.bayer = img.bayerFlag != 0;
     }
     source.previewCopy = doc.Preview16();
-    source.cameraFamily = doc.CameraFamily();
+    source.cameraFamily = doc.Camera().Family();
     return RenderMagnifier(source, ctx, request, transform, progress, out);
 }
 

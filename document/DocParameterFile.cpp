@@ -59,7 +59,7 @@ bool ReadParameterFile(const std::string& path, CVelmoDoc& doc)
     if (stored != useRafWB) {
         // The palettes fill their white-balance lists again for the switch.
         edit.SetSwitch(SwitchId::UseRafWB, stored);
-        doc.SetDefaultParameters();
+        doc.Camera().SetDefaultParameters();
     }
 
     DevParams record = edit.Params();
@@ -80,7 +80,7 @@ bool ReadParameterFile(const std::string& path, CVelmoDoc& doc)
             field = GetPrivateProfileInt(S, f.fileKey, field, path);
         }
     }
-    ReadWhiteBalanceKeys(record, path, doc.FamilyTable());
+    ReadWhiteBalanceKeys(record, path, doc.Camera().FamilyTable());
     // Indices, divisors and the rotation command need their ranges.
     SanitizeDevParams(record, before);
     edit.SetParams(record);

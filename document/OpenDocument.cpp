@@ -92,7 +92,7 @@ bool CVelmoDoc::OpenUserProfile(const std::string& path)
     host->AddToRecentList(RecentListKind::ColorProfile, path);
     paths.otherColorProfile = path;
     // The pictures show through the new profile at once.
-    SetOutputColorSpace(4);
+    Commands().SetOutputColorSpace(4);
     return true;
 }
 
@@ -124,7 +124,7 @@ bool CVelmoDoc::LoadRaw(const std::string& path, bool bay)
     // file that cannot be read leaves the picture, the edit state, the crop,
     // the paths and the stored records as they were.
     RawLoader loader(path, bay);
-    if (!loader.Check(image, familyWb, progress))
+    if (!loader.Check(image, cameraSettings.FamilyTables(), progress))
         return refuse(loader.Error());
 
     // The file can be read: the open picture goes, and the new one takes
@@ -132,12 +132,12 @@ bool CVelmoDoc::LoadRaw(const std::string& path, bool bay)
     // found while placing, a stop, a lack of memory) leaves no image and the
     // family whose record the document holds, so that no other family's
     // stored record is overwritten.
-    loadTimings = loader.Timings();
+    cameraSettings.SetTimings(loader.Timings());
     DeleteContents();
     if (host->HasMainWindow())
         host->RecalcLayout();
     StopWorker();
-    const bool built = loader.Build(image, familyWb, progress);
+    const bool built = loader.Build(image, cameraSettings.FamilyTablesToWrite(), progress);
     const RawImage& loaded = loader.Image();
     if (loader.Demosaiced())
         outputOptions.sizeMode = (outputOptions.sizeMode & 7) | (loaded.bayerFlag ? 8 : 0);
@@ -147,13 +147,14 @@ bool CVelmoDoc::LoadRaw(const std::string& path, bool bay)
         return refuse(loader.Error());
     }
     const auto previews = std::chrono::steady_clock::now();
-    cameraFamily = loaded.cameraFamily;
+    cameraSettings.SetFamily(loaded.cameraFamily);
     ReplaceImage(loader.TakeImage());
     ApplyCameraSettings(path, bay, loader.Frames(), loader.Camera());
     const auto end = std::chrono::steady_clock::now();
-    loadTimings = loader.Timings();
-    loadTimings.previews += std::chrono::duration<double>(end - previews).count();
-    loadTimings.total = std::chrono::duration<double>(end - start).count();
+    LoadTimings timings = loader.Timings();
+    timings.previews += std::chrono::duration<double>(end - previews).count();
+    timings.total = std::chrono::duration<double>(end - start).count();
+    cameraSettings.SetTimings(timings);
 
     progress.Report(-1, "");
     paths.source = path;
@@ -168,7 +169,7 @@ bool CVelmoDoc::LoadRaw(const std::string& path, bool bay)
 void CVelmoDoc::ApplyCameraSettings(const std::string& path, bool bay, int frames, const ExifCameraValues& camera)
 {
     // The camera's settings over the family's stored record.
-    LoadParameterRecord();
+    cameraSettings.LoadParameterRecord();
     edit.ModifyParams([&](DevParams& p) {
         p.twoFrames = frames == 2 ? 1 : 0;
         if (bay) {
@@ -179,11 +180,11 @@ void CVelmoDoc::ApplyCameraSettings(const std::string& path, bool bay, int frame
             p.whiteBalance = edit.UseRafWB() ? 0 : camera.whiteBalanceRow;
             p.exifOrientation = camera.orientation;
             if (image.model->frames == FrameRule::ByFormatCode)
-                p.twoFrames = DetectExrMode();
+                p.twoFrames = cameraSettings.DetectExrMode();
         }
     });
-    SetWhiteBalance(edit.Params().whiteBalance, 0, -1);
-    DeriveFamilyPresetRows();
+    Commands().SetWhiteBalance(edit.Params().whiteBalance, 0, -1);
+    cameraSettings.DeriveFamilyPresetRows();
     edit.ModifyParams([&](DevParams& p) {
         if (!bay) {
             p.rotate = p.exifOrientation == 6 ? 1 : p.exifOrientation == 8 ? 2 : 0;
@@ -197,9 +198,9 @@ void CVelmoDoc::ApplyCameraSettings(const std::string& path, bool bay, int frame
             p.twoFrames = 1;
     });
     if (image.rafFlag)
-        MakeAsShot(path);
+        cameraSettings.MakeAsShot(path);
     if (!bay) {
-        cameraLens = {camera.modelName, camera.focalLength};
+        cameraSettings.SetLens({camera.modelName, camera.focalLength});
         imageListeners.Notify(DocImageEvent::LensInfoChanged);
     }
 }

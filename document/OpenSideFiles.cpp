@@ -58,16 +58,16 @@ bool CVelmoDoc::OpenParameterFile(const std::string& path)
         return false;
     if (host->HasMainWindow())
         host->ReadCropSettings(path);
-    UpdateCustomWhiteBalance();
+    Camera().UpdateCustomWhiteBalance();
     // The temperature rows follow the colour temperature read.
     const DevParams& p = edit.Params();
     if (p.whiteBalance == TemperaturePreset(edit.UseRafWB()))
-        SetWhiteBalance(p.whiteBalance, 0, p.wbTempt);
+        Commands().SetWhiteBalance(p.whiteBalance, 0, p.wbTempt);
     if ((edit.Params().rotate != 0 || edit.Params().rotate != rotateBefore) && host->HasMainWindow()) {
         host->RecalcLayout();
         host->ResendCropFrame();
     }
-    OnParametersChanged();
+    Commands().OnParametersChanged();
     host->AddToRecentList(RecentListKind::Parameters, path);
     paths.parameters = path;
     return true;
@@ -96,7 +96,7 @@ bool CVelmoDoc::OpenFeatureFile(FeatureKind kind, const std::string& path)
     // The toggle switches the feature on, whatever its state was.
     edit.SetFeature(kind, false);
     ToggleFeature(kind);
-    OnParametersChanged();
+    Commands().OnParametersChanged();
     return true;
 }
 
@@ -114,12 +114,12 @@ bool CVelmoDoc::OpenWhiteBalanceFile(const std::string& path)
         return false;
     }
     DevParams record = edit.Params();
-    if (!ReadWhiteBalanceKeys(record, path, FamilyTable()))
+    if (!ReadWhiteBalanceKeys(record, path, Camera().FamilyTable()))
         return false;
     edit.SetParams(record);
-    UpdateCustomWhiteBalance();
+    Camera().UpdateCustomWhiteBalance();
     edit.SetField(ParamField::whiteBalance, CustomPreset(edit.UseRafWB()));
-    OnParametersChanged();
+    Commands().OnParametersChanged();
     host->AddToRecentList(RecentListKind::WhiteBalance, path);
     paths.whiteBalance = path;
     return true;

@@ -71,9 +71,9 @@ static bool ApplySpotSums(CVelmoDoc& doc, const Sums& s)
         p.customWB2 = multiplier(s[1]);
         p.customWB3 = multiplier(s[2]);
     });
-    doc.UpdateCustomWhiteBalance();
+    doc.Camera().UpdateCustomWhiteBalance();
     doc.Edit().SetField(ParamField::whiteBalance, CustomPreset(doc.Edit().UseRafWB()));
-    doc.OnParametersChanged();
+    doc.Commands().OnParametersChanged();
     return true;
 }
 
@@ -84,25 +84,28 @@ static bool SpotBlock(CVelmoDoc& doc, int x, int y)
     return ApplySpotSums(doc, SumArea(doc, x - 2, y - 2, x + 2, y + 2));
 }
 
-bool CVelmoDoc::SpotWhiteBalanceRect(int ax, int ay, int bx, int by)
+bool ParameterCommands::SpotWhiteBalanceRect(int ax, int ay, int bx, int by)
 {
-    if (!SpotAllowed(*this))
+    if (!SpotAllowed(doc))
         return false;
-    PreviewToImage(edit.Params().rotate, image.imageWidth, image.imageHeight, &ax, &ay);
-    PreviewToImage(edit.Params().rotate, image.imageWidth, image.imageHeight, &bx, &by);
+    const RawImage& image = doc.Image();
+    const int rotate = doc.Edit().Params().rotate;
+    PreviewToImage(rotate, image.imageWidth, image.imageHeight, &ax, &ay);
+    PreviewToImage(rotate, image.imageWidth, image.imageHeight, &bx, &by);
     ax = std::clamp(ax, 0, image.imageWidth - 1);
     bx = std::clamp(bx, 0, image.imageWidth - 1);
     ay = std::clamp(ay, 0, image.imageHeight - 1);
     by = std::clamp(by, 0, image.imageHeight - 1);
-    return ApplySpotSums(*this, SumArea(*this, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)));
+    return ApplySpotSums(doc, SumArea(doc, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)));
 }
 
-bool CVelmoDoc::SpotWhiteBalancePoint(int px, int py)
+bool ParameterCommands::SpotWhiteBalancePoint(int px, int py)
 {
-    if (!SpotAllowed(*this))
+    if (!SpotAllowed(doc))
         return false;
-    PreviewToImage(edit.Params().rotate, image.imageWidth, image.imageHeight, &px, &py);
-    return SpotBlock(*this, px, py);
+    const RawImage& image = doc.Image();
+    PreviewToImage(doc.Edit().Params().rotate, image.imageWidth, image.imageHeight, &px, &py);
+    return SpotBlock(doc, px, py);
 }
 
 bool CVelmoDoc::SpotWhiteBalanceFromMagnifier(int px, int py)
@@ -121,7 +124,7 @@ bool CVelmoDoc::SpotWhiteBalanceFromMagnifier(int px, int py)
     }
     const int mode = outputOptions.sizeMode;
     if ((mode & 7) == 3)
-        return SpotWhiteBalancePoint(px + magnifierX - m / 2, py + magnifierY - m / 2);
+        return Commands().SpotWhiteBalancePoint(px + magnifierX - m / 2, py + magnifierY - m / 2);
     // Magnifier pixels per image pixel by size mode: 2, 1.5, 1, 1, 0.75, 0.5.
     auto toImage = [mode](int v) {
         switch (mode) {

@@ -15,12 +15,6 @@
 
 namespace velmo {
 
-namespace {
-
-bool ValidStoredFamily(int f) { return (f >= 0 && f <= 7) || f == 9; }
-
-} // namespace
-
 ScreenSize FullPreviewSize(ScreenSize desktop)
 {
     int w = desktop.width;
@@ -56,18 +50,15 @@ CVelmoDoc::CVelmoDoc(CDocHost* h) : host(h ? h : &HeadlessHost()), colors(std::m
     edit.LoadSettings(s);
     fullFrame = FullPreviewSize(host->DesktopSize());
 
-    familyWb = NormalizedFamilyTables();
     histogram.assign(size_t(kHistogramSources) * kHistogramBins, 0);
     toneResponse.assign(256 * 3, 0);
     preview16.assign(size_t(kPreviewWidth) * kPreviewHeight * 3, 0);
 
-    cameraFamily = s.GetProfileInt(kSettingsSection, "WhiteBalanceTable", 0);
-    if (!ValidStoredFamily(cameraFamily))
-        cameraFamily = 0;
+    cameraSettings.ReadStoredFamily(s);
     const bool full = host->ShowsFullPreview();
-    image = EmptyImage(cameraFamily, full ? fullFrame.width : 0, full ? fullFrame.height : 0);
-    SetDefaultParameters();
-    LoadParameterRecord();
+    image = EmptyImage(cameraSettings.Family(), full ? fullFrame.width : 0, full ? fullFrame.height : 0);
+    cameraSettings.SetDefaultParameters();
+    cameraSettings.LoadParameterRecord();
 
     OutputOptions stored;
     if (s.GetProfileBinaryExact(kSettingsSection, "OutputOptions", &stored, sizeof stored) && IsValid(stored))
@@ -98,7 +89,7 @@ CVelmoDoc::~CVelmoDoc()
     if (keep) {
         s.WriteProfileBinary(kSettingsSection, "OutputOptions", &outputOptions, sizeof outputOptions);
         s.WriteProfileString(kSettingsSection, "OtherColorProfile", paths.otherColorProfile);
-        s.WriteProfileInt(kSettingsSection, "WhiteBalanceTable", cameraFamily);
+        s.WriteProfileInt(kSettingsSection, "WhiteBalanceTable", cameraSettings.Family());
         s.WriteProfileInt(kSettingsSection, "UseLittleCMS", int(colors->GetDisplayChoice()));
         s.WriteProfileString(kSettingsSection, "UseLittleCMSprofile", paths.displayProfile);
     }
@@ -128,7 +119,7 @@ void CVelmoDoc::ReadColorSettings()
 void CVelmoDoc::DeleteContents()
 {
     StopWorker();
-    SaveParameterRecord();
+    cameraSettings.SaveParameterRecord();
     std::fill(toneResponse.begin(), toneResponse.end(), 0);
     std::fill(histogram.begin(), histogram.end(), 0);
     CloseImage(image);
@@ -151,7 +142,7 @@ void CVelmoDoc::ReplaceImage(RawImage newImage)
 
 void CVelmoDoc::AdoptImage(RawImage newImage)
 {
-    cameraFamily = newImage.cameraFamily;
+    cameraSettings.SetFamily(newImage.cameraFamily);
     ReplaceImage(std::move(newImage));
     imageListeners.Notify(DocImageEvent::Loaded);
 }
@@ -174,114 +165,6 @@ void CVelmoDoc::SetMagnifierCentre(int x, int y)
     magnifierX = x;
     magnifierY = y;
     imageListeners.Notify(DocImageEvent::MagnifierMoved);
-}
-
-int CVelmoDoc::DetectExrMode() const
-{
-    return ExrFrames(image);
-}
-
-void CVelmoDoc::SetDefaultParameters()
-{
-    ResetToDefaults();
-    if (edit.Params().rotate != 0 && host->HasMainWindow()) {
-        host->RecalcLayout();
-        host->UpdateAllViews();
-        host->ResendCropFrame();
-    }
-}
-
-void CVelmoDoc::ResetToDefaults()
-{
-    DevParams p = DefaultParameters(cameraFamily, edit.UseRafWB(), edit.Params());
-    if (cameraFamily == 7)
-        p.twoFrames = DetectExrMode();
-    if (image.drShift != 0 || !image.secondFrame.empty())
-        p.twoFrames = 1;
-    edit.SetParams(p);
-}
-
-void CVelmoDoc::LoadParameterRecord()
-{
-    const char* name = ParamValueName(cameraFamily);
-    std::vector<uint8_t> stored;
-    if (!Settings().GetProfileBinary(kSettingsSection, name, stored) || stored.size() != sizeof(DevParams)) {
-        SetDefaultParameters();
-    } else {
-        // Stored values are used only where they are in range.
-        ResetToDefaults();
-        const DevParams defaults = edit.Params();
-        DevParams record;
-        std::memcpy(&record, stored.data(), sizeof record);
-        SanitizeDevParams(record, defaults);
-        edit.SetParams(record);
-    }
-    UpdateCustomWhiteBalance();
-    const DevParams& p = edit.Params();
-    if (p.whiteBalance == TemperaturePreset(edit.UseRafWB()))
-        SetWhiteBalance(p.whiteBalance, 0, p.wbTempt);
-}
-
-void CVelmoDoc::SaveParameterRecord()
-{
-    if (!host->KeepsSettings())
-        return;
-    const char* name = ParamValueName(cameraFamily);
-    Settings().WriteProfileBinary(kSettingsSection, name, &edit.Params(), sizeof(DevParams));
-}
-
-void CVelmoDoc::SetWhiteBalance(int preset, int redevelop, int temperature)
-{
-    edit.ModifyParams([&](DevParams& p) {
-        p.whiteBalance = preset;
-        if (temperature != -1)
-            p.wbTempt = temperature;
-    });
-    const std::array<int, 3> t = TemperatureRgb(edit.Params().wbTempt);
-    using C = FamilyWhiteBalanceTable::Column;
-    const int32_t* f = FamilyTable().rows[0];
-    const int32_t* ref = familyWb[1].rows[0];
-    auto div = [](int64_t num, int32_t den) { return den != 0 ? num / den : 0; };
-    int32_t* row9 = FamilyTableToWrite().rows[FamilyWhiteBalanceTable::kTemperatureRow];
-    row9[C::R] = int32_t(div(int64_t(f[C::R]) * t[0], ref[C::R]));
-    row9[C::G] = int32_t(div(int64_t(f[C::G]) * t[1], ref[C::G]));
-    row9[C::B] = int32_t(div(int64_t(f[C::B]) * t[2], ref[C::B]));
-    // The RAF presets' temperature row is derived with the gains
-    // (EditedRafPresets, develop/context/MakeContext.h).
-    if (redevelop)
-        host->UpdateAllViews();
-}
-
-void CVelmoDoc::SetVividColor(int level, int redevelop)
-{
-    edit.SetField(ParamField::iEnhColor, level);
-    if (redevelop)
-        host->UpdateAllViews();
-}
-
-void CVelmoDoc::SetTypeSR(int type, int redevelop)
-{
-    edit.SetField(ParamField::typeSR, type);
-    if (redevelop)
-        host->UpdateAllViews();
-}
-
-void CVelmoDoc::UpdateCustomWhiteBalance()
-{
-    const DevParams& params = edit.Params();
-    // Multipliers below 1 would divide by zero: they count as 1.
-    const int64_t r = std::max<int64_t>(params.customWB1, 1);
-    const int64_t g = std::max<int64_t>(params.customWB2, 1);
-    const int64_t b = std::max<int64_t>(params.customWB3, 1);
-    // The RAF presets' custom row is derived with the gains
-    // (EditedRafPresets, develop/context/MakeContext.h).
-    using C = FamilyWhiteBalanceTable::Column;
-    const int64_t m = std::max({r, g, b});
-    const int32_t* t0 = FamilyTable().rows[0];
-    int32_t* row7 = FamilyTableToWrite().rows[FamilyWhiteBalanceTable::kCustomRow];
-    row7[C::R] = int32_t(t0[C::R2] * m / r);
-    row7[C::G] = int32_t(t0[C::G2] * m / g);
-    row7[C::B] = int32_t(t0[C::B2] * m / b);
 }
 
 std::string CVelmoDoc::FormatOutputSize(std::optional<OutputScale> outputScale, bool* isCurrentOut, int style) const

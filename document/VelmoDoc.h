@@ -15,9 +15,11 @@
 #include "develop/context/MakeContext.h"
 #include "develop/output/SaveDocument.h"
 #include "develop/preview/AutoChromatic.h"
+#include "document/CameraSettings.h"
 #include "document/DocHost.h"
 #include "document/DocImageEvents.h"
 #include "document/DocValues.h"
+#include "document/ParameterCommands.h"
 #include "document/SaveCache.h"
 #include "exif/ExifParser.h"
 #include "exif/WhiteBalanceTables.h"
@@ -55,12 +57,6 @@ enum class DevelopStatus : int;
 
 // The full-preview size for a desktop: at least 1024 x 768 and 4:3 or taller.
 ScreenSize FullPreviewSize(ScreenSize desktop);
-
-// The camera's lens as the last RAF load read it from the Exif data.
-struct CameraLens {
-    std::string modelName;
-    float focalLength = 0.0f; // millimetres
-};
 
 // The document's remembered paths.
 struct DocumentPaths {
@@ -113,6 +109,13 @@ public:
     const EditState& Edit() const { return edit; }
     // The background worker, for its state (idle, paused, the abort request).
     const PreviewWorker& Worker() const { return *worker; }
+    // The parameter commands, a view over the document
+    // (document/ParameterCommands.h).
+    ParameterCommands Commands() { return ParameterCommands(*this); }
+    // The camera family, the family white-balance tables, the lens and the
+    // timings of the last load (document/CameraSettings.h).
+    CameraSettings& Camera() { return cameraSettings; }
+    const CameraSettings& Camera() const { return cameraSettings; }
 
     // --- Background worker (document/FullPreviewWorker.cpp) ----------------------
     // It builds the full preview whenever none exists, the worker is not
@@ -216,100 +219,14 @@ public:
     // in itself when the GUI converts or no transform can be built.
     const uint16_t* TransformPixel(const uint16_t in[3], uint16_t out[3]);
 
-    // --- Parameter record -------------------------------------------------------
-    // The camera family whose defaults and stored record the document uses
-    // (a load sets it from the camera model).
-    int CameraFamily() const { return cameraFamily; }
-    void SetCameraFamily(int family) { cameraFamily = family; }
-    void SetDefaultParameters();
-    void LoadParameterRecord();
-    // The live record becomes its family's stored record (not for a host
-    // that keeps no settings: a batch's document).
-    void SaveParameterRecord();
-    void SetWhiteBalance(int preset, int redevelop, int temperature);
-    void SetVividColor(int level, int redevelop);
-    void SetTypeSR(int type, int redevelop);
-    int IsPortrait() const { return edit.Params().rotate; }
-    void UpdateCustomWhiteBalance();
-    // Decides from the RAF header whether the image has two frames (1) or
-    // not (0); the load set the EXR bits from the same header.
-    int DetectExrMode() const;
-    // The white-balance tables of every family (normalised at construction,
-    // rows derived by loads and by the white-balance settings).
-    const FamilyWhiteBalanceTables& FamilyTables() const { return familyWb; }
-    void SetFamilyTables(const FamilyWhiteBalanceTables& tables) { familyWb = tables; }
-    const FamilyWhiteBalanceTable& FamilyTable() const { return familyWb[FamilyTableIndex(cameraFamily)]; }
-
-    // --- Parameter commands (document/DocParameterCommands.cpp) -------------------
-    // The refresh after the edit state changed: everything that shows it
-    // shows all of it again and drops an apply still waiting for its
-    // countdown (the edit state's Refresh, which both parameters palettes
-    // follow), the views develop again, and the magnifier is rendered again
-    // when "CheckMGN" is set (once a held refresh is let go).
-    void OnParametersChanged();
-    // Developing now after an edit in a palette, the command any palette
-    // calls: every palette first writes back what its user typed and has not
-    // applied yet (the edit state's Commit), then the refresh.
-    void ApplyEdits();
+    // --- Magnifier commands (document/DocParameterCommands.cpp) -------------------
     // While a slider is dragged with "Prv" checked, the magnifier's refresh
     // waits for the end of the drag (it takes far longer than the preview);
     // letting go renders it once when one was held back.
     void HoldMagnifier(bool hold);
-    // The turn of the picture; FromExif takes it from the Exif orientation
-    // (8 left, 6 right, anything else none). A value beyond these changes
-    // nothing. A new turn lays the frame out again, updates the views and
-    // hands the crop frame over again.
-    void SetRotation(Rotation rotation);
-    // The output size: the size mode (the Bayer-type bit kept), set with the
-    // worker stopped; the cached image goes, the frame lays itself out again
-    // (and shows the new size) and the magnifier follows when "CheckMGN" is
-    // set. A value beyond the four sizes changes nothing.
-    void OnOutputSize(OutputScale scale);
-    // How long OnOutputSize waits for a running full-preview build to stop.
-    static constexpr std::chrono::milliseconds kWorkerStopLimit{5000};
-    // iEnhGreen; with redevelop the views update.
-    void SetGreenEnhancer(int level, bool redevelop);
-    // soften and harden, or sharpness; with render the magnifier follows
-    // once it has a centre.
-    void SetSoftenHarden(int soften, int harden, bool render);
-    void SetSharpnessLevel(int level, bool render);
-    // The soften and harden amounts of the record's sharpness preset: Hard
-    // (0, 20), Normal (0, 5), Soft (20, 0), Custom the record's own, else (0, 0).
-    void GetSharpnessPreset(int* soften, int* harden) const;
-    // A sharpness preset command (0 Hard .. 3 Custom): the record's
-    // sharpness; the full preview is built again and the magnifier follows
-    // once it has a centre. False for another value.
-    bool SetSharpnessPreset(int preset);
-    // Neutral parameters (Ctrl+Shift+R): no white balance, gamma 1, contrast,
-    // brightness, hue and S/R mix 0, saturation 100, normal sharpness; the
-    // colour temperature, the S/R type and the feature flags stay; refresh.
-    void NeutralReset();
-    // The second frame becomes the main image and the other way round, with
-    // their sample maps; refresh. False (nothing changed) without a second
-    // frame.
-    bool SwapFrames();
-    // honeycomb toggled; the magnifier follows and the status bar says
-    // "HoneyCum:On" or "HoneyCum:off". Nothing without an image.
-    void ToggleHoneycomb();
-    // "Use old WB": "UseRafWB" toggled, the white-balance lists refilled, the
-    // family defaults under the new switch, the palettes reset and refreshed.
-    void ToggleUseRafWB();
-    // "Use old NR": "UseOldNR" toggled; the magnifier is rendered again.
-    void ToggleUseOldNR();
-    // "Use old saturation": "UseHLS" toggled; refresh.
-    void ToggleUseHLS();
-    // The output colour space (0 sRGB .. 3 Wide Gamut RGB, 4 the user
-    // profile) of the record: the preview, the magnifier and the full
-    // preview take its profile; when LittleCMS converts, the transform is
-    // built again and the pictures are developed again. False (nothing
-    // changed) for another value.
-    bool SetOutputColorSpace(int icc);
     // "MagnifierSize" (256 or 512; the magnifier palette follows the switch):
     // the square is rendered again at the new size. False for another size.
     bool SetMagnifierSize(int size);
-    // The full preview is built again from the current state (after a change
-    // that only it shows).
-    void RefreshFullPreview();
     // A stop asked from another thread (the batch's Abort) of the load or
     // save that runs outside the worker: the progress channel answers it, so
     // a RAW load and the development passes give up cleanly at their next
@@ -412,10 +329,6 @@ public:
     // Opens a file by its extension: a RAW image (.RAF, .BAY) or a side file
     // applied to the current state. True only for a RAW image loaded.
     bool OnOpenDocument(const std::string& path);
-    // The lens of the last RAF load (its listeners are told LensInfoChanged).
-    const CameraLens& Lens() const { return cameraLens; }
-    // How long each stage of the last RAW load took.
-    const LoadTimings& Timings() const { return loadTimings; }
 
     // Parameter and feature files (document/DocParameterFile.cpp, document/DocFeatureFiles.cpp).
     // The load commands hand the chosen path to OnOpenDocument; the save
@@ -441,11 +354,9 @@ public:
     // Switches a feature's enable flag and lets the palettes follow.
     void ToggleFeature(FeatureKind kind);
 
-    // Spot white balance from the mean colour of an area of the demosaiced
-    // image: a rectangle or a 5 x 5 block at a point of the preview frame, or
-    // a point of the magnifier. False when nothing changed.
-    bool SpotWhiteBalanceRect(int ax, int ay, int bx, int by);
-    bool SpotWhiteBalancePoint(int px, int py);
+    // Spot white balance from the mean colour of the 5 x 5 block at a point
+    // of the magnifier (the rectangle and preview-point forms are parameter
+    // commands). False when nothing changed.
     bool SpotWhiteBalanceFromMagnifier(int px, int py);
 
     // --- Magnifier (document/DocMagnifier.cpp) -------------------------------------
@@ -486,18 +397,14 @@ public:
     // goes through the host's chromatic-search hooks.
     void OnAutoChromaticCorrect();
 
-    // The load's last steps on the family tables (document/LoadPreviews.cpp):
-    // the "as shot" row from the embedded JPEG of path (false when it cannot
-    // be decoded) and the family rows 10-12 from the camera's auto and first
-    // two custom presets.
-    bool MakeAsShot(const std::string& path);
-    void DeriveFamilyPresetRows();
-
     CDocHost& Host() const { return *host; }
     bool HasImage() const { return image.HasFrames(); }
 
 private:
-    void ResetToDefaults();
+    // The commands hold the magnifier's refresh during a drag, swap the
+    // frames and retag the magnifier square.
+    friend class ParameterCommands;
+
     // AdoptImage without telling the listeners (the loader tells them once
     // the load is complete) and without taking the image's family.
     void ReplaceImage(RawImage newImage);
@@ -519,7 +426,6 @@ private:
     bool SaveParametersTo(const std::string& path);
     bool SaveFeatureFile(FeatureKind kind, const std::string& path);
     void ReadColorSettings();
-    FamilyWhiteBalanceTable& FamilyTableToWrite() { return familyWb[FamilyTableIndex(cameraFamily)]; }
     // The job of the next full preview from the current state; null when
     // none is to be built. Called under the worker's lock.
     std::shared_ptr<const PreviewJob> MakeFullPreviewJob() const;
@@ -540,11 +446,8 @@ private:
     CDocHost* host;
     EditState edit;
     RawImage image;
-    // The family whose defaults, stored record and white-balance table are
-    // used; a load takes the camera's.
-    int cameraFamily = 0;
+    CameraSettings cameraSettings{*this};
     SaveCache saveCache;
-    FamilyWhiteBalanceTables familyWb;
     mutable DevelopTables developTables;
     std::unique_ptr<ColorManager> colors;
     DocProgress progressChannel{*this};
@@ -558,8 +461,6 @@ private:
     // The screen-sized full preview this document builds (from the desktop at
     // construction: at least 1024 x 768, 4:3 or taller).
     ScreenSize fullFrame{0, 0};
-    LoadTimings loadTimings;
-    CameraLens cameraLens;
     std::string lastSavedPath;
 
     Rect cropRect;

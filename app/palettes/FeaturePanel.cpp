@@ -61,7 +61,7 @@ void CFeaturePanel::Develop()
     }
     // The document's command: what is typed in a parameters palette goes
     // with it.
-    doc.ApplyEdits();
+    doc.Commands().ApplyEdits();
 }
 
 void CFeaturePanel::Arm()

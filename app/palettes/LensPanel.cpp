@@ -72,7 +72,7 @@ CLensPanel::CLensPanel(CVelmoDoc& document, unsigned dialogId, QWidget* parent)
     SetLensInfo(std::string(), 0.0);
     lensSubscription = document.Subscribe([this](DocImageEvent event) {
         if (event == DocImageEvent::LensInfoChanged)
-            SetLensInfo(Doc().Lens().modelName, Doc().Lens().focalLength);
+            SetLensInfo(Doc().Camera().Lens().modelName, Doc().Camera().Lens().focalLength);
     });
     layout->addStretch(1);
     ShowCaptions(shownFisheye);

@@ -4,7 +4,7 @@
 // The parameter and feature palettes follow the edit state through its
 // listeners only (params/EditState.h): a palette shows the current values,
 // writes back only what the user edited, and asks the document to develop
-// (CVelmoDoc::ApplyEdits). The magnifier, histogram, parameters-curve and
+// (ParameterCommands::ApplyEdits). The magnifier, histogram, parameters-curve and
 // Exif palettes follow the document's image in the same way
 // (CVelmoDoc::Subscribe), the lens captions of the loaded picture too. The
 // calls below are the magnifier's commands and the texts a command copies;

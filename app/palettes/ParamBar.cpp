@@ -69,7 +69,7 @@ void CParamBar::UpdateApplyButton()
 
 void CParamBar::OnReset()
 {
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     params->SetParams(doc.Edit().Params());
     widget()->update();
 }

@@ -406,7 +406,7 @@ void CParamControls::WireHandlers()
         connect(wb, &QComboBox::activated, this, [this](int index) {
             if (doc == nullptr)
                 return;
-            doc->SetWhiteBalance(index, 1, -1);
+            doc->Commands().SetWhiteBalance(index, 1, -1);
             EnableControls();
             if (doc->Edit().Switch(SwitchId::CheckMGN) != 0)
                 doc->UpdateMagnifier();
@@ -415,14 +415,14 @@ void CParamControls::WireHandlers()
         connect(sr, &QComboBox::activated, this, [this](int index) {
             if (doc == nullptr)
                 return;
-            doc->SetTypeSR(index, 1);
+            doc->Commands().SetTypeSR(index, 1);
             if (doc->Edit().Switch(SwitchId::CheckMGN) != 0)
                 doc->UpdateMagnifier();
         });
     connect(RadioGroupOf(F::rotate), &QButtonGroup::idClicked, this, [this](int) {
         if (!UpdateData(true) || doc == nullptr)
             return;
-        doc->SetRotation(Rotation(record.rotate));
+        doc->Commands().SetRotation(Rotation(record.rotate));
     });
     connect(RadioGroupOf(F::sharpness), &QButtonGroup::idClicked, this, [this](int) {
         if (!UpdateData(true))
@@ -431,7 +431,7 @@ void CParamControls::WireHandlers()
             softenValue = record.soften;
             hardenValue = record.harden;
         } else if (doc != nullptr) {
-            doc->GetSharpnessPreset(&softenValue, &hardenValue);
+            doc->Commands().GetSharpnessPreset(&softenValue, &hardenValue);
         }
         positions[F::soften] = softenValue;
         positions[F::harden] = hardenValue;
@@ -467,8 +467,8 @@ void CParamControls::WireHandlers()
                 RunOnApply();
             } else if (doc != nullptr) {
                 // Stored only; the next development takes them.
-                doc->SetVividColor(record.iEnhColor, 0);
-                doc->SetGreenEnhancer(record.iEnhGreen, false);
+                doc->Commands().SetVividColor(record.iEnhColor, 0);
+                doc->Commands().SetGreenEnhancer(record.iEnhGreen, false);
             }
         });
     for (const unsigned id : {ID_WB_FINETUNE, ID_NOISE_REDUCTION})
@@ -682,7 +682,7 @@ void CParamControls::PositionsFromRecord()
 void CParamControls::SoftenHardenFromDocument()
 {
     if (doc != nullptr)
-        doc->GetSharpnessPreset(&softenValue, &hardenValue);
+        doc->Commands().GetSharpnessPreset(&softenValue, &hardenValue);
 }
 
 void CParamControls::ShowHue()
@@ -719,7 +719,7 @@ void CParamControls::SetParams(const DevParams& newRecord)
 void CParamControls::Apply()
 {
     if (WriteBack())
-        doc->ApplyEdits();
+        doc->Commands().ApplyEdits();
 }
 
 bool CParamControls::WriteBack()
@@ -748,9 +748,9 @@ bool CParamControls::WriteBack()
     if (wb < 0)
         wb = out.whiteBalance;
     doc->Edit().SetParams(out);
-    doc->SetWhiteBalance(wb, 0, -1);
+    doc->Commands().SetWhiteBalance(wb, 0, -1);
     if (record.sharpness == 3)
-        doc->SetSoftenHarden(softenValue, hardenValue, false);
+        doc->Commands().SetSoftenHarden(softenValue, hardenValue, false);
     return true;
 }
 

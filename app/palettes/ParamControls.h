@@ -73,7 +73,7 @@ public:
     // Every control shows record (stored form); a pending apply is dropped.
     void SetParams(const DevParams& record);
     // Palette to document: what the user edited goes into the edit state,
-    // then the document develops (CVelmoDoc::ApplyEdits). Nothing is written
+    // then the document develops (ParameterCommands::ApplyEdits). Nothing is written
     // when an entry is refused (the message shows, the focus stays) or
     // before the first SetParams.
     void Apply();

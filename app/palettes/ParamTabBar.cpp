@@ -292,7 +292,7 @@ void CParamTabBar::OnReset()
             pane->ResetPage();
         return;
     }
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     params->SetParams(doc.Edit().Params());
     widget()->update();
     Apply();

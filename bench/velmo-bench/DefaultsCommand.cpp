@@ -31,8 +31,8 @@ int RunDefaults(const std::vector<std::string>& args)
     // The defaults, not the user's stored records.
     velmo::InstallSettings(std::make_shared<velmo::MemorySettingsStore>());
     velmo::CVelmoDoc doc;
-    doc.SetCameraFamily(family);
-    doc.SetDefaultParameters();
+    doc.Camera().SetFamily(family);
+    doc.Camera().SetDefaultParameters();
     for (const auto& line : velmo::FormatParamKeys(doc.Edit()))
         std::printf("%s\n", line.c_str());
     return 0;

@@ -134,7 +134,7 @@ int Run(const std::vector<std::string>& args)
     }
     doc.StopWorker(); // the background preview would compete for the cores
     std::printf("open        %9.1f ms  %s: %d x %d, camera family %d%s\n", Ms(Clock::now() - start), input.c_str(),
-                doc.Image().imageWidth, doc.Image().imageHeight, doc.CameraFamily(), doc.Image().bayerFlag ? ", Bayer" : "");
+                doc.Image().imageWidth, doc.Image().imageHeight, doc.Camera().Family(), doc.Image().bayerFlag ? ", Bayer" : "");
 
     if (!params.empty()) {
         struct stat st;

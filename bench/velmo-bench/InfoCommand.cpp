@@ -79,7 +79,7 @@ int PrintLoad(const std::string& path, int rawHeight)
                     doc.Image().exrModeDigit, doc.Image().dynamicRange, doc.Image().drShift, doc.Image().exrExtra);
     else if (doc.Image().drShift != 0)
         std::printf("  Dynamic-range shift %d\n", doc.Image().drShift);
-    const LoadTimings& t = doc.Timings();
+    const LoadTimings& t = doc.Camera().Timings();
     std::printf("  Load stages (ms): read %.1f, unpack %.1f, place %.1f, demosaic %.1f, previews %.1f, total %.1f\n",
                 1e3 * t.read, 1e3 * t.unpack, 1e3 * t.place, 1e3 * t.demosaic, 1e3 * t.previews, 1e3 * t.total);
     return 0;

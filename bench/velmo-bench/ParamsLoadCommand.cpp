@@ -106,7 +106,7 @@ int Run(const std::vector<std::string>& args)
     std::vector<double> times, cpu;
     uint64_t parses = 0;
     for (int i = 0; i < repeat; ++i) {
-        doc.SetDefaultParameters();
+        doc.Camera().SetDefaultParameters();
         const uint64_t before = velmo::PrivateProfileFileParses();
         const double cpuStart = CpuMs();
         const auto start = Clock::now();

@@ -88,10 +88,10 @@ void LoadSyntheticImage(velmo::CVelmoDoc& doc)
             for (int c = 0; c < 3; ++c)
                 p[c] = uint16_t(std::min(v[c], 16383.0f));
         }
-    velmo::FamilyWhiteBalanceTables tables = doc.FamilyTables();
+    velmo::FamilyWhiteBalanceTables tables = doc.Camera().FamilyTables();
     velmo::MakePreview1(img, tables[velmo::FamilyTableIndex(img.cameraFamily)], velmo::NoProgress());
     velmo::MakePreview2(img, velmo::NoProgress());
-    doc.SetFamilyTables(tables);
+    doc.Camera().SetFamilyTables(tables);
     doc.AdoptImage(std::move(img));
 }
 
@@ -179,7 +179,7 @@ int Run(const std::vector<std::string>& args)
     velmo::CVelmoDoc doc(&host);
     if (synthetic) {
         doc.Edit().SetSwitch(velmo::SwitchId::UseRafWB, 0); // no camera presets in a synthetic image
-        doc.SetDefaultParameters();
+        doc.Camera().SetDefaultParameters();
         LoadSyntheticImage(doc);
     } else if (!doc.OnOpenDocument(file)) {
         std::fprintf(stderr, "velmo-bench preview: cannot open '%s'\n", file.c_str());
@@ -188,7 +188,7 @@ int Run(const std::vector<std::string>& args)
     doc.StopWorker();
     std::printf("preview: %s, image %d x %d, camera family %d, screen %d x %d, full preview %d x %d, best and "
                 "median of %d\n",
-                synthetic ? "synthetic" : file.c_str(), doc.Image().imageWidth, doc.Image().imageHeight, doc.CameraFamily(),
+                synthetic ? "synthetic" : file.c_str(), doc.Image().imageWidth, doc.Image().imageHeight, doc.Camera().Family(),
                 screen.width, screen.height, doc.Image().fullWidth, doc.Image().fullHeight, repeat);
 
     std::vector<int> counts;

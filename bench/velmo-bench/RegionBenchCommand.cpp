@@ -161,8 +161,8 @@ int Run(const std::vector<std::string>& args)
         doc.StopWorker();
     } else {
         doc.StopWorker();
-        doc.SetCameraFamily(0);
-        doc.SetDefaultParameters();
+        doc.Camera().SetFamily(0);
+        doc.Camera().SetDefaultParameters();
         doc.Edit().SetSwitch(velmo::SwitchId::UseRafWB, 0); // no RAF presets in a synthetic image
         FillSyntheticImage(doc);
         doc.Edit().SetField(velmo::ParamField::twoFrames, 1);

@@ -84,7 +84,7 @@ void CheckBatchAgainstWindow(const char* mode, const std::function<void(CMainFra
     CMainFrame& frame = run.Frame();
     CVelmoDoc& doc = run.Doc();
     CVelmoView& view = *frame.GetActiveView();
-    QCOMPARE(doc.CameraFamily(), 7);
+    QCOMPARE(doc.Camera().Family(), 7);
     doc.SetOutputFormat(OutputFormat::Jpeg);
     doc.SetSizeMode(0);
     doc.SetIncrementFileNumber(false);

@@ -237,7 +237,7 @@ private slots:
                 r.easySR = easy;
                 r.typeSR = type;
             });
-            p.Doc().OnParametersChanged();
+            p.Doc().Commands().OnParametersChanged();
             return Shown(caption);
         };
         const QImage enabled = show(0, 6); // linear mixing: the threshold is in use

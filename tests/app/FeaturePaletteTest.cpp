@@ -84,7 +84,7 @@ struct TwoHosts {
         pageHost.armCountdown = [this] { ++pageArms; };
         pageHost.applyNow = [this] {
             ++pageApplies;
-            doc.OnParametersChanged();
+            doc.Commands().OnParametersChanged();
         };
         page = MakeFeaturePage(kind, doc, pageHost, nullptr);
         palette->resize(palette->sizeHint().expandedTo(QSize(300, 300)));

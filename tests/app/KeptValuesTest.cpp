@@ -124,7 +124,7 @@ private slots:
             p.gammaSR = 16.0f;
             p.gammaSR2 = 0.0f;
         });
-        doc.OnParametersChanged();
+        doc.Commands().OnParametersChanged();
         ProcessEvents(20);
         CParamControls& controls = tabbed.Controls();
         QCOMPARE(controls.Unit(F::mixSR)->Edit()->text(), QStringLiteral("240"));

@@ -286,7 +286,7 @@ private slots:
         setup.arguments = {SampleRafPath(dir.path())};
         AppRun run(setup);
         QVERIFY(run.Doc().HasImage());
-        if (run.Doc().CameraFamily() != 1 && run.Doc().CameraFamily() != 7)
+        if (run.Doc().Camera().Family() != 1 && run.Doc().Camera().Family() != 7)
             QSKIP("the sample is not a 3:2 camera");
         CVelmoView& view = *run.Frame().GetActiveView();
         const IntPoint corrected = view.ClientToPreview({256, 350}, true);
@@ -464,7 +464,7 @@ private slots:
     {
         SampleRun s;
         QVERIFY(s.Doc().HasImage());
-        QCOMPARE(s.Doc().CameraFamily(), 7);
+        QCOMPARE(s.Doc().Camera().Family(), 7);
         CVelmoView& view = s.View();
         s.Frame().ExecuteCommand(ID_CROP_TOOL);
         s.Frame().ExecuteCommand(ID_SIZE_QUARTER);

@@ -103,7 +103,7 @@ private slots:
         CVelmoDoc& doc = run.Doc();
         CVelmoView& view = *frame.GetActiveView();
         QVERIFY(doc.HasImage());
-        QCOMPARE(doc.CameraFamily(), 7);
+        QCOMPARE(doc.Camera().Family(), 7);
         QVERIFY(std::abs(doc.Image().imageWidth * 2 - doc.Image().imageHeight * 3) < 60); // about 3:2
         frame.ExecuteCommand(ID_SIZE_QUARTER);
         frame.ExecuteCommand(ID_ZOOM_FREE);

@@ -397,14 +397,14 @@ TEST_F(DocumentContext, RafTemperatureAndCustomRowsFollowTheRecord)
     const RafWhiteBalancePresets loaded = doc.Image().rafPresets;
     for (int preset : {RafWhiteBalancePresets::kCustomRow, RafWhiteBalancePresets::kTemperatureRow}) {
         SCOPED_TRACE(preset);
-        doc.SetWhiteBalance(preset, 0, 3000);
+        doc.Commands().SetWhiteBalance(preset, 0, 3000);
         DevParams other = doc.Edit().Params();
         other.wbTempt = 8000;
         other.customWB1 = 300;
         other.customWB2 = 100;
         other.customWB3 = 40;
         for (const DevParams& record : {doc.Edit().Params(), other}) {
-            const RafWhiteBalancePresets run = EditedRafPresets(loaded, record, doc.FamilyTables()[1]);
+            const RafWhiteBalancePresets run = EditedRafPresets(loaded, record, doc.Camera().FamilyTables()[1]);
             const uint16_t* row = run.rows[preset];
             const float expected[3] = {row[1] / 64.0f, (row[0] + row[2]) / 2.0f / 64.0f, row[3] / 64.0f};
             const DevelopContext ctx = doc.PrepareDevelopment(record);
@@ -426,7 +426,7 @@ TEST_F(DocumentContext, NeutralGreyStaysNeutralUnderDefaults)
     });
     for (int rafWB : {0, 1}) {
         doc.Edit().SetSwitch(SwitchId::UseRafWB, rafWB);
-        doc.SetDefaultParameters();
+        doc.Camera().SetDefaultParameters();
         DevelopContext ctx = doc.PrepareDevelopment();
         for (uint16_t v : {uint16_t(0), uint16_t(1000), uint16_t(20000), uint16_t(45000), uint16_t(65535)}) {
             uint16_t r = v, g = v, b = v;

@@ -162,7 +162,7 @@ TEST_F(Magnifier, PreviewSizeModeCutsThePreviewCopy)
             img.imageHeight = c.imageH;
             img.mainImage.assign(3, 1);
         });
-        doc.SetCameraFamily(c.family);
+        doc.Camera().SetFamily(c.family);
         doc.Edit().SetField(ParamField::rotate, c.rotate);
         doc.SetSizeMode(11); // preview size, Bayer-type bit
         doc.Edit().SetSwitch(SwitchId::MagnifierSize, c.m);

@@ -74,7 +74,7 @@ struct MagnifierDoc {
     void Image(int w, int h, bool bayer)
     {
         RawImage img;
-        img.cameraFamily = doc.CameraFamily();
+        img.cameraFamily = doc.Camera().Family();
         img.imageWidth = w;
         img.imageHeight = h;
         img.whiteLevel = 16383;

@@ -136,7 +136,7 @@ class PreviewBandTest : public PreviewFixture, public ::testing::WithParamInterf
 TEST_P(PreviewBandTest, LetterboxRowsAreBlack)
 {
     const BandCase c = GetParam();
-    doc->SetCameraFamily(c.family);
+    doc->Camera().SetFamily(c.family);
     test::EditImage(*doc, [&](RawImage& img) {
         img.imageHeight = c.imageHeight;
     });
@@ -334,7 +334,7 @@ TEST_F(PreviewLensTest, RedAberrationMovesOnlyRed)
 
 TEST_F(PreviewLensTest, LetterboxedPictureIsCorrectedInItsOwnFrame)
 {
-    doc->SetCameraFamily(7);
+    doc->Camera().SetFamily(7);
     test::EditImage(*doc, [](RawImage& img) { img.imageHeight = 1365; }); // band rows 21..363, Z = 341
     Develop();
     const std::vector<uint16_t> off = doc->Preview16();

@@ -25,7 +25,7 @@ namespace {
 void FringedImage(CVelmoDoc& doc, int w, int h, int red, int blue)
 {
     RawImage img;
-    img.cameraFamily = doc.CameraFamily();
+    img.cameraFamily = doc.Camera().Family();
     img.imageWidth = w;
     img.imageHeight = h;
     img.whiteLevel = 16383;

@@ -215,13 +215,13 @@ TEST_F(BatchConvertTest, OverridesNeverReachTheStoredRecords)
     {
         // The family's record as an earlier session stored it.
         CVelmoDoc earlier(&host);
-        earlier.SetCameraFamily(7);
-        earlier.LoadParameterRecord();
+        earlier.Camera().SetFamily(7);
+        earlier.Camera().LoadParameterRecord();
         earlier.Edit().SetField(ParamField::hue, 33);
-        earlier.SaveParameterRecord();
+        earlier.Camera().SaveParameterRecord();
     }
     SetUpUserDocument();
-    user->SaveParameterRecord(); // what a run stores first
+    user->Camera().SaveParameterRecord(); // what a run stores first
     const DevParams userRecord = user->Edit().Params();
     auto settingsFile = [&] { return test::ReadBytes(ini); };
     const std::vector<uint8_t> before = settingsFile();
@@ -249,8 +249,8 @@ TEST_F(BatchConvertTest, OverridesNeverReachTheStoredRecords)
     EXPECT_TRUE(settingsFile() == before) << "the batch wrote into the settings";
     EXPECT_TRUE(user->Edit().Params() == userRecord);
     CVelmoDoc stored(&host);
-    stored.SetCameraFamily(7);
-    stored.LoadParameterRecord();
+    stored.Camera().SetFamily(7);
+    stored.Camera().LoadParameterRecord();
     EXPECT_EQ(stored.Edit().Params().rotate, 0);
     EXPECT_EQ(stored.Edit().Params().hue, 33);
     CVelmoDoc next(&host);

@@ -65,7 +65,7 @@ TEST(Document, DestructionPersistsTheSwitches)
         doc.SetOutputFormat(OutputFormat::Jpeg);
         { OutputOptions o = doc.Output(); o.jpegQuality = 60; doc.SetOutputOptions(o); }
         { DocumentPaths p = doc.Paths(); p.otherColorProfile = "/profiles/mine.icc"; doc.SetPaths(p); }
-        doc.SetCameraFamily(6);
+        doc.Camera().SetFamily(6);
         FreeCurveStore curve{};
         for (FreeCurveRecord& c : curve.channel)
             c = IdentityFreeCurveRecord();
@@ -94,7 +94,7 @@ TEST(Document, DestructionPersistsTheSwitches)
     EXPECT_EQ(doc.Edit().Switch(SwitchId::Grid), 3);
     EXPECT_EQ(doc.Edit().Switch(SwitchId::MagnifierSize), 512);
     EXPECT_EQ(doc.Edit().Switch(SwitchId::UseHLS), 0);
-    EXPECT_EQ(doc.CameraFamily(), 6);
+    EXPECT_EQ(doc.Camera().Family(), 6);
     EXPECT_EQ(doc.Output().format, 4);
     EXPECT_EQ(doc.Output().jpegQuality, 60);
     EXPECT_EQ(doc.Edit().FreeCurve().channel[2].count, 3);
@@ -108,7 +108,7 @@ TEST(Document, StoredValuesOutOfRangeKeepDefaults)
     for (int family : {8, 10, -1}) {
         s.WriteProfileInt(S, "WhiteBalanceTable", family);
         CVelmoDoc doc;
-        EXPECT_EQ(doc.CameraFamily(), 0) << family;
+        EXPECT_EQ(doc.Camera().Family(), 0) << family;
     }
     const int twelve[3] = {4, 90, 1};
     s.WriteProfileBinary(S, "OutputOptions", twelve, sizeof twelve);
@@ -176,12 +176,12 @@ TEST(Document, DetectExrModeFromTheHeader)
             std::memcpy(img.header.data() + 24, c.kind, 4);
             std::memcpy(img.header.data() + 132, &c.at132, 4);
         });
-        EXPECT_EQ(doc.DetectExrMode(), c.result) << c.kind;
+        EXPECT_EQ(doc.Camera().DetectExrMode(), c.result) << c.kind;
     }
     test::EditImage(doc, [&](RawImage& img) {
         img.header.clear();
     });
-    EXPECT_EQ(doc.DetectExrMode(), 1);
+    EXPECT_EQ(doc.Camera().DetectExrMode(), 1);
 }
 
 struct SizeCase {

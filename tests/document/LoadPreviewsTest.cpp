@@ -47,10 +47,10 @@ TEST(LoadPreviewsOneShot, AHostWithoutTheFullPreviewGetsNoScreenMapsAndTheSameEs
             for (int i = 0; i < 4; ++i)
                 img.rafPresets.rows[1][i] = uint16_t(300 + 40 * i);
             img.wbUnit = 256;
-            FamilyWhiteBalanceTables tables = doc->FamilyTables();
+            FamilyWhiteBalanceTables tables = doc->Camera().FamilyTables();
             ASSERT_TRUE(MakePreview1(img, tables[FamilyTableIndex(img.cameraFamily)], NoProgress()));
             ASSERT_TRUE(MakePreview2(img, NoProgress()));
-            doc->SetFamilyTables(tables);
+            doc->Camera().SetFamilyTables(tables);
         });
     }
     EXPECT_TRUE(oneShot.Image().fullMap1.empty());
@@ -73,19 +73,19 @@ TEST_F(LoadPreviews, FamilyPresetRowsFromTheCameraPresets)
         const uint16_t autoPreset[4] = {600, 400, 600, 250};
         std::copy(autoPreset, autoPreset + 4, p[7]);
     });
-    doc.DeriveFamilyPresetRows();
-    const auto& f0 = doc.FamilyTable().rows[0];
-    EXPECT_EQ(doc.FamilyTable().rows[10][2], 400 * f0[2] / 400);
-    EXPECT_EQ(doc.FamilyTable().rows[10][3], 600 * f0[3] / 300);
-    EXPECT_EQ(doc.FamilyTable().rows[10][4], 250 * f0[4] / 500);
+    doc.Camera().DeriveFamilyPresetRows();
+    const auto& f0 = doc.Camera().FamilyTable().rows[0];
+    EXPECT_EQ(doc.Camera().FamilyTable().rows[10][2], 400 * f0[2] / 400);
+    EXPECT_EQ(doc.Camera().FamilyTable().rows[10][3], 600 * f0[3] / 300);
+    EXPECT_EQ(doc.Camera().FamilyTable().rows[10][4], 250 * f0[4] / 500);
 
     // Without a daylight preset the rows stay.
     test::EditImage(doc, [](RawImage& img) { std::fill(img.rafPresets.rows[1], img.rafPresets.rows[1] + 4, 0); });
-    FamilyWhiteBalanceTables tables = doc.FamilyTables();
-    tables[FamilyTableIndex(doc.CameraFamily())].rows[11][2] = 77;
-    doc.SetFamilyTables(tables);
-    doc.DeriveFamilyPresetRows();
-    EXPECT_EQ(doc.FamilyTable().rows[11][2], 77);
+    FamilyWhiteBalanceTables tables = doc.Camera().FamilyTables();
+    tables[FamilyTableIndex(doc.Camera().Family())].rows[11][2] = 77;
+    doc.Camera().SetFamilyTables(tables);
+    doc.Camera().DeriveFamilyPresetRows();
+    EXPECT_EQ(doc.Camera().FamilyTable().rows[11][2], 77);
 }
 
 } // namespace

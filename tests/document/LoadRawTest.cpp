@@ -183,7 +183,7 @@ TEST_F(LoadRaw, BrokenSizesFailWithAMessageAndKeepThePicture)
         EXPECT_EQ(doc.Image().imageWidth, width);
         EXPECT_EQ(doc.Image().imageHeight, height);
         EXPECT_TRUE(doc.Image().mainImage == picture);
-        EXPECT_EQ(doc.CameraFamily(), 0);
+        EXPECT_EQ(doc.Camera().Family(), 0);
     }
 }
 
@@ -262,7 +262,7 @@ TEST_F(LoadRaw, BayDumpOfAnotherLengthIsRefused)
         EXPECT_FALSE(doc.HasImage());
     }
     EXPECT_TRUE(Open(bytes, ".bay"));
-    EXPECT_EQ(doc.CameraFamily(), 3);
+    EXPECT_EQ(doc.Camera().Family(), 3);
 }
 
 // Files cut short or damaged anywhere: the load either succeeds or fails
@@ -335,18 +335,18 @@ TEST_F(LoadRaw, AsShotEstimateKeepsItsRowInRange)
         return path;
     };
     auto setAutoRow = [&](int32_t r, int32_t g, int32_t b) {
-        FamilyWhiteBalanceTables tables = doc.FamilyTables();
-        int32_t* row6 = tables[FamilyTableIndex(doc.CameraFamily())].rows[FamilyWhiteBalanceTable::kAutoRow];
+        FamilyWhiteBalanceTables tables = doc.Camera().FamilyTables();
+        int32_t* row6 = tables[FamilyTableIndex(doc.Camera().Family())].rows[FamilyWhiteBalanceTable::kAutoRow];
         row6[C::R] = r;
         row6[C::G] = g;
         row6[C::B] = b;
-        doc.SetFamilyTables(tables);
+        doc.Camera().SetFamilyTables(tables);
     };
-    const int32_t* row8 = doc.FamilyTable().rows[FamilyWhiteBalanceTable::kAsShotRow];
+    const int32_t* row8 = doc.Camera().FamilyTable().rows[FamilyWhiteBalanceTable::kAsShotRow];
 
     // A pure red preview with a huge auto row: the product is held to the int range.
     setAutoRow(2000000000, 150, 150);
-    ASSERT_TRUE(doc.MakeAsShot(withPreview(255, 0, 0)));
+    ASSERT_TRUE(doc.Camera().MakeAsShot(withPreview(255, 0, 0)));
     EXPECT_EQ(row8[C::R], INT32_MAX);
     EXPECT_GT(row8[C::G], 0);
     EXPECT_LT(row8[C::G], 1000);
@@ -356,14 +356,14 @@ TEST_F(LoadRaw, AsShotEstimateKeepsItsRowInRange)
     // A black preview has no colour to estimate from; a grey JPEG cannot be
     // used. Both leave the row as it was.
     const std::vector<int32_t> before(row8, row8 + 8);
-    EXPECT_FALSE(doc.MakeAsShot(withPreview(0, 0, 0)));
+    EXPECT_FALSE(doc.Camera().MakeAsShot(withPreview(0, 0, 0)));
     EXPECT_EQ(std::vector<int32_t>(row8, row8 + 8), before);
-    EXPECT_FALSE(doc.MakeAsShot(withPreview(0, 0, 0, 1)));
+    EXPECT_FALSE(doc.Camera().MakeAsShot(withPreview(0, 0, 0, 1)));
     EXPECT_EQ(std::vector<int32_t>(row8, row8 + 8), before);
 
     // A neutral grey preview gives the auto row, green lowered by 0.95.
     setAutoRow(400, 400, 400);
-    ASSERT_TRUE(doc.MakeAsShot(withPreview(128, 128, 128)));
+    ASSERT_TRUE(doc.Camera().MakeAsShot(withPreview(128, 128, 128)));
     EXPECT_NEAR(row8[C::R], 400, 2);
     EXPECT_NEAR(row8[C::G], 380, 2);
     EXPECT_NEAR(row8[C::B], 400, 2);

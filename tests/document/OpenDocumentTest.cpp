@@ -43,7 +43,7 @@ TEST_P(OpenRaw, LoadsPlacesAndDemosaics)
     CVelmoDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path)) << (messages.calls.empty() ? "" : messages.calls[0].text);
     EXPECT_TRUE(messages.calls.empty());
-    EXPECT_EQ(doc.CameraFamily(), c.family);
+    EXPECT_EQ(doc.Camera().Family(), c.family);
     EXPECT_EQ(doc.Image().bayerFlag, c.bayer ? 1 : 0);
     EXPECT_EQ(doc.Image().secondFrame.empty(), c.frames == 1);
     EXPECT_EQ(doc.Edit().Params().twoFrames, c.frames == 2 ? 1 : 0);
@@ -78,10 +78,10 @@ TEST(OpenDocument, FailuresKeepTheOtherFamilysStoredRecord)
     test::TempDir dir;
     test::RecordingMessages messages;
     CVelmoDoc doc;
-    doc.SetCameraFamily(4);
-    doc.SetDefaultParameters();
+    doc.Camera().SetFamily(4);
+    doc.Camera().SetDefaultParameters();
     doc.Edit().SetField(ParamField::hue, 33);
-    doc.SaveParameterRecord();
+    doc.Camera().SaveParameterRecord();
 
     test::RafFileSpec recipe;
     recipe.model = "FinePix XYZ";
@@ -90,11 +90,11 @@ TEST(OpenDocument, FailuresKeepTheOtherFamilysStoredRecord)
     EXPECT_FALSE(doc.OnOpenDocument(path));
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_NE(messages.calls[0].text.find("Unknown file type."), std::string::npos);
-    EXPECT_EQ(doc.CameraFamily(), 4);
+    EXPECT_EQ(doc.Camera().Family(), 4);
     doc.DeleteContents(); // saves the live record of the family it holds
     CVelmoDoc other;
-    other.SetCameraFamily(4);
-    other.LoadParameterRecord();
+    other.Camera().SetFamily(4);
+    other.Camera().LoadParameterRecord();
     EXPECT_EQ(other.Edit().Params().hue, 33);
     std::vector<uint8_t> stored;
     EXPECT_FALSE(settings.store().GetProfileBinary(kSettingsSection, "ParamS9", stored));
@@ -156,7 +156,7 @@ TEST(OpenDocument, AFileThatCannotBeReadLeavesEverythingAsItWas)
     const std::vector<uint16_t> previewMap = image.previewMap1;
     const std::vector<std::string> exif = image.exifLines;
     const DevParams record = doc.Edit().Params();
-    int family = doc.CameraFamily();
+    int family = doc.Camera().Family();
     const char* recordName = ParamValueName(family);
     const DocumentPaths paths = doc.Paths();
     std::vector<uint8_t> storedBefore;
@@ -185,7 +185,7 @@ TEST(OpenDocument, AFileThatCannotBeReadLeavesEverythingAsItWas)
         const Rect& cut = doc.CropImage();
         EXPECT_TRUE(units.left == 100 && units.top == 200 && units.right == 900 && units.bottom == 1000);
         EXPECT_TRUE(cut.left == 50 && cut.top == 60 && cut.right == 400 && cut.bottom == 500);
-        EXPECT_EQ(doc.CameraFamily(), family);
+        EXPECT_EQ(doc.Camera().Family(), family);
         EXPECT_EQ(doc.SourcePath(), paths.source);
         EXPECT_EQ(doc.Paths().parameters, paths.parameters);
         std::vector<uint8_t> storedNow;

@@ -212,7 +212,7 @@ TEST_F(OpenSideFiles, WhiteBalanceFileSelectsTheCustomPresetOfTheMode)
         EXPECT_EQ(doc.Edit().Params().customWB3, 1024);
         // The custom rows follow the multipliers.
         using C = FamilyWhiteBalanceTable::Column;
-        const auto& table = doc.FamilyTable();
+        const auto& table = doc.Camera().FamilyTable();
         EXPECT_EQ(table.rows[FamilyWhiteBalanceTable::kCustomRow][C::B], table.rows[0][C::B2] * 4);
         EXPECT_EQ(table.rows[FamilyWhiteBalanceTable::kCustomRow][C::R], table.rows[0][C::R2]);
     }

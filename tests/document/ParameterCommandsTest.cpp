@@ -80,7 +80,7 @@ TEST_F(ParameterCommands, RotationFromTheTurnsAndFromTheExifOrientation)
             p.rotate = c.rotate == 0 ? 1 : 0; // always a change
         });
         host.layouts = host.viewUpdates = host.cropResends = 0;
-        doc.SetRotation(c.rotation);
+        doc.Commands().SetRotation(c.rotation);
         EXPECT_EQ(doc.Edit().Params().rotate, c.rotate) << int(c.rotation) << " " << c.orientation;
         EXPECT_EQ(host.layouts, 1);
         EXPECT_EQ(host.viewUpdates, 1);
@@ -89,10 +89,10 @@ TEST_F(ParameterCommands, RotationFromTheTurnsAndFromTheExifOrientation)
 
     // No change: nothing is laid out again; values beyond the turns do nothing.
     CVelmoDoc doc(&host);
-    doc.SetRotation(Rotation::Right);
+    doc.Commands().SetRotation(Rotation::Right);
     host.layouts = 0;
     for (int value : {1, 3, 8, -2})
-        doc.SetRotation(Rotation(value));
+        doc.Commands().SetRotation(Rotation(value));
     EXPECT_EQ(doc.Edit().Params().rotate, 1);
     EXPECT_EQ(host.layouts, 0);
 }
@@ -104,17 +104,17 @@ TEST_F(ParameterCommands, OutputSizeKeepsTheBayerBitAndDropsTheCachedImage)
     test::PrepareSyntheticDocument(doc, 256, 192);
     test::EditImage(doc, [](RawImage& img) { img.bayerFlag = 1; });
     doc.ResumeWorker();
-    doc.OnOutputSize(OutputScale::NineSixteenths);
+    doc.Commands().OnOutputSize(OutputScale::NineSixteenths);
     EXPECT_EQ(doc.Output().sizeMode, 9);
-    doc.OnOutputSize(OutputScale::Preview);
+    doc.Commands().OnOutputSize(OutputScale::Preview);
     EXPECT_EQ(doc.Output().sizeMode, 11);
     EXPECT_EQ(doc.FullPreview(), nullptr);
     // Values beyond the four sizes change nothing.
-    doc.OnOutputSize(OutputScale(4));
-    doc.OnOutputSize(OutputScale(-1));
+    doc.Commands().OnOutputSize(OutputScale(4));
+    doc.Commands().OnOutputSize(OutputScale(-1));
     EXPECT_EQ(doc.Output().sizeMode, 11);
     // Back to full size: the worker builds the full preview again.
-    doc.OnOutputSize(OutputScale::Full);
+    doc.Commands().OnOutputSize(OutputScale::Full);
     EXPECT_EQ(doc.Output().sizeMode, 8);
     ASSERT_TRUE(workerHost.WaitForReady(1));
     ASSERT_TRUE(test::WaitForWorkerIdle(doc));
@@ -168,13 +168,13 @@ TEST_F(ParameterCommands, SharpnessPresets)
     for (const Case& c : cases) {
         doc.Edit().SetField(ParamField::sharpness, c.sharpness);
         int soften = -5, harden = -5;
-        doc.GetSharpnessPreset(&soften, &harden);
+        doc.Commands().GetSharpnessPreset(&soften, &harden);
         EXPECT_EQ(soften, c.soften) << c.sharpness;
         EXPECT_EQ(harden, c.harden) << c.sharpness;
     }
-    EXPECT_TRUE(doc.SetSharpnessPreset(2));
+    EXPECT_TRUE(doc.Commands().SetSharpnessPreset(2));
     EXPECT_EQ(doc.Edit().Params().sharpness, 2);
-    EXPECT_FALSE(doc.SetSharpnessPreset(4));
+    EXPECT_FALSE(doc.Commands().SetSharpnessPreset(4));
     EXPECT_EQ(doc.Edit().Params().sharpness, 2);
 }
 
@@ -203,7 +203,7 @@ TEST_F(ParameterCommands, NeutralResetLeavesTemperatureTypeAndFeatures)
     expected.saturation = 100;
     expected.sharpness = 1;
 
-    doc.NeutralReset();
+    doc.Commands().NeutralReset();
     EXPECT_EQ(std::memcmp(&doc.Edit().Params(), &expected, sizeof expected), 0);
     EXPECT_TRUE(doc.Edit().FeatureOn(FeatureKind::LensCorrection));
     EXPECT_TRUE(doc.Edit().FeatureOn(FeatureKind::FreeCurve));
@@ -215,7 +215,7 @@ TEST_F(ParameterCommands, FramesSwapWithTheirMapsOnlyWhenASecondFrameExists)
 {
     CVelmoDoc doc(&host);
     test::EditLog log(doc.Edit());
-    EXPECT_FALSE(doc.SwapFrames());
+    EXPECT_FALSE(doc.Commands().SwapFrames());
     test::PrepareSyntheticDocument(doc, 64, 48, true);
     test::EditImage(doc, [](RawImage& img) {
         img.mainImage = {1, 2, 3};
@@ -226,7 +226,7 @@ TEST_F(ParameterCommands, FramesSwapWithTheirMapsOnlyWhenASecondFrameExists)
     const std::vector<uint16_t> full1 = doc.Image().fullMap1;
     const std::vector<uint16_t> full2 = doc.Image().fullMap2;
     log.changes.clear();
-    EXPECT_TRUE(doc.SwapFrames());
+    EXPECT_TRUE(doc.Commands().SwapFrames());
     EXPECT_EQ(doc.Image().mainImage, (std::vector<uint16_t>{4, 5, 6}));
     EXPECT_EQ(doc.Image().secondFrame, (std::vector<uint16_t>{1, 2, 3}));
     EXPECT_EQ(doc.Image().previewMap2, map1);
@@ -240,16 +240,16 @@ TEST_F(ParameterCommands, HoneycombNeedsAnImageAndSaysItsState)
 {
     CVelmoDoc doc(&host);
     const int before = doc.Edit().Params().honeycomb;
-    doc.ToggleHoneycomb();
+    doc.Commands().ToggleHoneycomb();
     EXPECT_EQ(doc.Edit().Params().honeycomb, before);
     EXPECT_EQ(host.status, "");
 
     test::PrepareSyntheticDocument(doc, 64, 48);
     doc.Edit().SetField(ParamField::honeycomb, 1);
-    doc.ToggleHoneycomb();
+    doc.Commands().ToggleHoneycomb();
     EXPECT_EQ(doc.Edit().Params().honeycomb, 0);
     EXPECT_EQ(host.status, "HoneyCum:off");
-    doc.ToggleHoneycomb();
+    doc.Commands().ToggleHoneycomb();
     EXPECT_EQ(host.status, "HoneyCum:On");
 }
 
@@ -261,7 +261,7 @@ TEST_F(ParameterCommands, OldWhiteBalanceResetsToTheDefaultsOfTheNewMode)
     doc.Edit().SetField(ParamField::contrast, 3);
     const int layouts = host.layouts;
     log.changes.clear();
-    doc.ToggleUseRafWB();
+    doc.Commands().ToggleUseRafWB();
     EXPECT_FALSE(doc.Edit().UseRafWB());
     // The palettes are told of the switch (they fill their lists again),
     // the frame lays itself out for the defaults' turn.
@@ -270,15 +270,15 @@ TEST_F(ParameterCommands, OldWhiteBalanceResetsToTheDefaultsOfTheNewMode)
     EXPECT_EQ(log.changes.front().switchId, SwitchId::UseRafWB);
     EXPECT_EQ(host.layouts, layouts + 1);
     EXPECT_EQ(log.Refreshes(), 1);
-    const DevParams defaults = DefaultParameters(doc.CameraFamily(), false, doc.Edit().Params());
+    const DevParams defaults = DefaultParameters(doc.Camera().Family(), false, doc.Edit().Params());
     EXPECT_EQ(doc.Edit().Params().contrast, defaults.contrast);
     EXPECT_EQ(doc.Edit().Params().saturation, defaults.saturation);
-    doc.ToggleUseRafWB();
+    doc.Commands().ToggleUseRafWB();
     EXPECT_TRUE(doc.Edit().UseRafWB());
 
-    doc.ToggleUseHLS();
+    doc.Commands().ToggleUseHLS();
     EXPECT_EQ(doc.Edit().Switch(SwitchId::UseHLS), 0);
-    doc.ToggleUseOldNR();
+    doc.Commands().ToggleUseOldNR();
     EXPECT_EQ(doc.Edit().Switch(SwitchId::UseOldNR), 1);
 }
 
@@ -298,7 +298,7 @@ TEST_F(ParameterCommands, OutputColourSpaceRetagsOrRedevelops)
     log.changes.clear();
     const test::ImageEventLog images(doc);
     const std::vector<uint8_t> pixels = doc.MagnifierImage()->bgr;
-    EXPECT_TRUE(doc.SetOutputColorSpace(1));
+    EXPECT_TRUE(doc.Commands().SetOutputColorSpace(1));
     EXPECT_EQ(doc.Edit().Params().ICC, 1);
     EXPECT_EQ(host.profiles, std::vector<int>{1});
     EXPECT_EQ(host.bitmapUpdates, 1);
@@ -309,12 +309,12 @@ TEST_F(ParameterCommands, OutputColourSpaceRetagsOrRedevelops)
 
     // LittleCMS converts: everything is developed again.
     ASSERT_TRUE(doc.Colors().SetDisplayChoice(DisplayChoice::Srgb));
-    EXPECT_TRUE(doc.SetOutputColorSpace(3));
+    EXPECT_TRUE(doc.Commands().SetOutputColorSpace(3));
     EXPECT_EQ(log.Refreshes(), 1);
 
     // Slots beyond the table are refused.
     for (int icc : {5, 9, -1})
-        EXPECT_FALSE(doc.SetOutputColorSpace(icc));
+        EXPECT_FALSE(doc.Commands().SetOutputColorSpace(icc));
     EXPECT_EQ(doc.Edit().Params().ICC, 3);
 }
 
@@ -342,8 +342,8 @@ TEST_F(ParameterCommands, ClosingAnImageDropsItsExifAndALoadNamesTheLens)
     const test::ImageEventLog log(doc);
     ASSERT_TRUE(doc.OnOpenDocument(path));
     EXPECT_EQ(log.Count(DocImageEvent::LensInfoChanged), 1);
-    EXPECT_EQ(doc.Lens().modelName, "FinePix S5600");
-    EXPECT_FLOAT_EQ(doc.Lens().focalLength, 70.0f);
+    EXPECT_EQ(doc.Camera().Lens().modelName, "FinePix S5600");
+    EXPECT_FLOAT_EQ(doc.Camera().Lens().focalLength, 70.0f);
     EXPECT_FALSE(doc.Image().exifLines.empty());
     EXPECT_FALSE(doc.Image().exifIndex.tags.empty());
 

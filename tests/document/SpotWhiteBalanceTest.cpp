@@ -43,7 +43,7 @@ TEST_F(SpotWhiteBalance, GreyAreaGivesEqualGains)
     Fill(16, 12, 48, 36, 3000, 3000, 3000);
     doc.Edit().SetSwitch(SwitchId::UseRafWB, 0);
     // Preview (128..383, 96..287) maps to image (16..47, 12..35).
-    ASSERT_TRUE(doc.SpotWhiteBalanceRect(128, 96, 383, 287));
+    ASSERT_TRUE(doc.Commands().SpotWhiteBalanceRect(128, 96, 383, 287));
     EXPECT_EQ(doc.Edit().Params().customWB1, 4096);
     EXPECT_EQ(doc.Edit().Params().customWB2, 4096);
     EXPECT_EQ(doc.Edit().Params().customWB3, 4096);
@@ -54,29 +54,29 @@ TEST_F(SpotWhiteBalance, GreyAreaGivesEqualGains)
 TEST_F(SpotWhiteBalance, PointTakesTheBlockAroundIt)
 {
     doc.Edit().SetSwitch(SwitchId::UseRafWB, 1);
-    ASSERT_TRUE(doc.SpotWhiteBalancePoint(256, 192));
+    ASSERT_TRUE(doc.Commands().SpotWhiteBalancePoint(256, 192));
     EXPECT_EQ(doc.Edit().Params().customWB1, 2048);
     EXPECT_EQ(doc.Edit().Params().customWB2, 4096);
     EXPECT_EQ(doc.Edit().Params().customWB3, 1024);
     EXPECT_EQ(doc.Edit().Params().whiteBalance, 11);
     // Two pixels from the border: ignored.
-    EXPECT_FALSE(doc.SpotWhiteBalancePoint(8, 192));
+    EXPECT_FALSE(doc.Commands().SpotWhiteBalancePoint(8, 192));
     EXPECT_EQ(log.Refreshes(), 1);
 }
 
 TEST_F(SpotWhiteBalance, BlackOrReversedAreasAndLensCorrection)
 {
     Fill(0, 0, 64, 48, 0, 0, 0);
-    EXPECT_FALSE(doc.SpotWhiteBalanceRect(300, 200, 100, 50));
+    EXPECT_FALSE(doc.Commands().SpotWhiteBalanceRect(300, 200, 100, 50));
     EXPECT_EQ(doc.Edit().Params().customWB1, 128);
     Fill(0, 0, 64, 48, 10, 20, 40);
-    EXPECT_TRUE(doc.SpotWhiteBalanceRect(300, 200, 100, 50)); // reversed corners are the same rectangle
+    EXPECT_TRUE(doc.Commands().SpotWhiteBalanceRect(300, 200, 100, 50)); // reversed corners are the same rectangle
     EXPECT_EQ(doc.Edit().Params().customWB3, 4096);
 
     test::RecordingMessages messages;
     doc.Edit().SetFeature(FeatureKind::LensCorrection, 1);
     doc.Edit().SetField(ParamField::customWB1, 5);
-    EXPECT_FALSE(doc.SpotWhiteBalancePoint(256, 192));
+    EXPECT_FALSE(doc.Commands().SpotWhiteBalancePoint(256, 192));
     EXPECT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(doc.Edit().Params().customWB1, 5);
 }

@@ -152,7 +152,7 @@ TEST_P(ProgramValue, SurvivesAParameterFile)
     }
     // Read by a document whose value is another one.
     CVelmoDoc reader(&host);
-    reader.SetDefaultParameters();
+    reader.Camera().SetDefaultParameters();
     const ParamFieldInfo& f = FieldInfo(c.field);
     reader.Edit().SetField(c.field, held != f.defaultValue ? f.defaultValue : f.min != held ? f.min : f.max);
     reader.OnOpenDocument(path); // a side file: false, the document stays
@@ -173,7 +173,7 @@ TEST_F(RestartAfterNeutralReset, KeepsNoWhiteBalance)
     {
         CVelmoDoc doc(&host);
         doc.Edit().SetField(ParamField::whiteBalance, 3);
-        doc.NeutralReset();
+        doc.Commands().NeutralReset();
         ASSERT_EQ(doc.Edit().Params().whiteBalance, -1);
     }
     CVelmoDoc restarted(&host);

@@ -34,11 +34,11 @@ TEST_P(FamilyDefaults, MatchTheFamilyTable)
     test::ScopedSettings settings;
     CVelmoDoc doc; // reads the switches from the settings
     doc.Edit().SetSwitch(SwitchId::UseRafWB, c.useRafWB);
-    doc.SetCameraFamily(c.family);
+    doc.Camera().SetFamily(c.family);
     doc.Edit().SetField(ParamField::cameraWhiteBalance, 3);
     doc.Edit().SetField(ParamField::cameraSharpness, 2);
     doc.Edit().SetField(ParamField::exifOrientation, 1);
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     const DevParams& p = doc.Edit().Params();
     EXPECT_FLOAT_EQ(p.gamma, c.gamma);
     EXPECT_EQ(p.contrast, c.contrast);
@@ -88,9 +88,9 @@ TEST(DevParamsDefaults, PortraitShotTurnsAndRelaysOut)
     for (auto [orientation, rotate] : {std::pair{6, 1}, {8, 2}, {3, 0}}) {
         doc.Edit().SetField(ParamField::exifOrientation, orientation);
         const int layouts = host.layouts;
-        doc.SetDefaultParameters();
+        doc.Camera().SetDefaultParameters();
         EXPECT_EQ(doc.Edit().Params().rotate, rotate);
-        EXPECT_EQ(doc.IsPortrait(), rotate);
+        EXPECT_EQ(doc.Commands().IsPortrait(), rotate);
         EXPECT_EQ(host.layouts - layouts, rotate != 0 ? 1 : 0);
     }
 }
@@ -99,11 +99,11 @@ TEST(DevParamsDefaults, SecondFrameOrDynamicRangeShiftMeansTwoFrames)
 {
     test::ScopedSettings settings;
     CVelmoDoc doc;
-    doc.SetCameraFamily(0);
+    doc.Camera().SetFamily(0);
     test::EditImage(doc, [&](RawImage& img) {
         img.drShift = 1;
     });
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     EXPECT_EQ(doc.Edit().Params().twoFrames, 1);
 }
 
@@ -130,23 +130,23 @@ TEST_F(StoredRecord, RoundTripsPerFamily)
 {
     {
         CVelmoDoc doc;
-        doc.SetCameraFamily(4);
-        doc.SetDefaultParameters();
+        doc.Camera().SetFamily(4);
+        doc.Camera().SetDefaultParameters();
         doc.Edit().SetField(ParamField::contrast, -33);
         doc.Edit().SetField(ParamField::gamma, 2.2f);
-        doc.SaveParameterRecord();
-        doc.SetCameraFamily(1);
-        doc.SetDefaultParameters();
+        doc.Camera().SaveParameterRecord();
+        doc.Camera().SetFamily(1);
+        doc.Camera().SetDefaultParameters();
         doc.Edit().SetField(ParamField::contrast, 44);
-        doc.SaveParameterRecord();
+        doc.Camera().SaveParameterRecord();
     }
     CVelmoDoc doc;
-    doc.SetCameraFamily(4);
-    doc.LoadParameterRecord();
+    doc.Camera().SetFamily(4);
+    doc.Camera().LoadParameterRecord();
     EXPECT_EQ(doc.Edit().Params().contrast, -33);
     EXPECT_FLOAT_EQ(doc.Edit().Params().gamma, 2.2f);
-    doc.SetCameraFamily(1);
-    doc.LoadParameterRecord();
+    doc.Camera().SetFamily(1);
+    doc.Camera().LoadParameterRecord();
     EXPECT_EQ(doc.Edit().Params().contrast, 44);
 }
 
@@ -156,8 +156,8 @@ TEST_F(StoredRecord, WrongSizeIsIgnored)
         std::vector<uint8_t> bytes(size, 0x11);
         settings.store().WriteProfileBinary(kSettingsSection, "ParamS2", bytes.data(), bytes.size());
         CVelmoDoc doc;
-        doc.SetCameraFamily(1);
-        doc.LoadParameterRecord();
+        doc.Camera().SetFamily(1);
+        doc.Camera().LoadParameterRecord();
         EXPECT_EQ(doc.Edit().Params().contrast, 0) << size; // "UseRafWB" defaults
         EXPECT_EQ(doc.Edit().Params().saturation, 115) << size;
         EXPECT_EQ(doc.Edit().Params().NR3, 150) << size;
@@ -167,11 +167,11 @@ TEST_F(StoredRecord, WrongSizeIsIgnored)
 TEST_F(StoredRecord, FamilyEightUsesParamAndBecomesZero)
 {
     CVelmoDoc doc;
-    doc.SetCameraFamily(8);
-    doc.SetDefaultParameters();
+    doc.Camera().SetFamily(8);
+    doc.Camera().SetDefaultParameters();
     doc.Edit().SetField(ParamField::hue, 17);
-    doc.SaveParameterRecord();
-    EXPECT_EQ(doc.CameraFamily(), 0);
+    doc.Camera().SaveParameterRecord();
+    EXPECT_EQ(doc.Camera().Family(), 0);
     std::vector<uint8_t> stored;
     ASSERT_TRUE(settings.store().GetProfileBinary(kSettingsSection, "Param", stored));
     ASSERT_EQ(stored.size(), sizeof(DevParams));
@@ -180,8 +180,8 @@ TEST_F(StoredRecord, FamilyEightUsesParamAndBecomesZero)
 TEST_F(StoredRecord, OutOfRangeFieldsKeepTheDefaults)
 {
     CVelmoDoc doc;
-    doc.SetCameraFamily(0);
-    doc.SetDefaultParameters();
+    doc.Camera().SetFamily(0);
+    doc.Camera().SetDefaultParameters();
     DevParams bad = doc.Edit().Params();
     bad.whiteBalance = 40;
     bad.ICC = 9;
@@ -192,7 +192,7 @@ TEST_F(StoredRecord, OutOfRangeFieldsKeepTheDefaults)
     bad.sensitize = 1e30f;
     bad.contrast = 50; // in range: kept
     settings.store().WriteProfileBinary(kSettingsSection, "Param", &bad, sizeof bad);
-    doc.LoadParameterRecord();
+    doc.Camera().LoadParameterRecord();
     EXPECT_EQ(doc.Edit().Params().whiteBalance, 0);
     EXPECT_EQ(doc.Edit().Params().ICC, 0);
     EXPECT_EQ(doc.Edit().Params().rotate, 0);
@@ -252,7 +252,7 @@ TEST(SetWhiteBalance, TemperatureMultipliersForFamilyAndPresetRows)
     test::ScopedSettings settings;
     test::RecordingHost host;
     CVelmoDoc doc(&host);
-    doc.SetCameraFamily(2);
+    doc.Camera().SetFamily(2);
     test::EditImage(doc, [](RawImage& img) {
         img.rafPresets.rows[1][0] = 300;
         img.rafPresets.rows[1][1] = 500;
@@ -261,20 +261,20 @@ TEST(SetWhiteBalance, TemperatureMultipliersForFamilyAndPresetRows)
     });
     const RafWhiteBalancePresets loaded = doc.Image().rafPresets;
     const int views = host.viewUpdates;
-    doc.SetWhiteBalance(12, 1, 3000);
+    doc.Commands().SetWhiteBalance(12, 1, 3000);
     EXPECT_EQ(doc.Edit().Params().whiteBalance, 12);
     EXPECT_EQ(doc.Edit().Params().wbTempt, 3000);
     EXPECT_EQ(host.viewUpdates, views + 1);
     const auto t = TemperatureRgb(3000);
-    const auto& f = doc.FamilyTables()[2].rows[0];
-    const auto& s = doc.FamilyTables()[1].rows[0];
-    EXPECT_EQ(doc.FamilyTables()[2].rows[9][2], f[2] * t[0] / s[2]);
-    EXPECT_EQ(doc.FamilyTables()[2].rows[9][3], f[3] * t[1] / s[3]);
-    EXPECT_EQ(doc.FamilyTables()[2].rows[9][4], f[4] * t[2] / s[4]);
+    const auto& f = doc.Camera().FamilyTables()[2].rows[0];
+    const auto& s = doc.Camera().FamilyTables()[1].rows[0];
+    EXPECT_EQ(doc.Camera().FamilyTables()[2].rows[9][2], f[2] * t[0] / s[2]);
+    EXPECT_EQ(doc.Camera().FamilyTables()[2].rows[9][3], f[3] * t[1] / s[3]);
+    EXPECT_EQ(doc.Camera().FamilyTables()[2].rows[9][4], f[4] * t[2] / s[4]);
     // The RAF presets' row is derived where the gains are; the image keeps
     // its rows as loaded.
     const RafWhiteBalancePresets run =
-        EditedRafPresets(doc.Image().rafPresets, doc.Edit().Params(), doc.FamilyTables()[1]);
+        EditedRafPresets(doc.Image().rafPresets, doc.Edit().Params(), doc.Camera().FamilyTables()[1]);
     EXPECT_EQ(run.rows[12][0], 300 * t[1] / s[3]);
     EXPECT_EQ(run.rows[12][1], 500 * t[0] / s[2]);
     EXPECT_EQ(run.rows[12][2], 302 * t[1] / s[3]);
@@ -282,7 +282,7 @@ TEST(SetWhiteBalance, TemperatureMultipliersForFamilyAndPresetRows)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(doc.Image().rafPresets.rows[12][i], loaded.rows[12][i]) << i;
 
-    doc.SetWhiteBalance(3, 0, -1); // -1 keeps the temperature
+    doc.Commands().SetWhiteBalance(3, 0, -1); // -1 keeps the temperature
     EXPECT_EQ(doc.Edit().Params().wbTempt, 3000);
     EXPECT_EQ(host.viewUpdates, views + 1);
 }
@@ -291,7 +291,7 @@ TEST(UpdateCustomWhiteBalance, CustomRowsAndZeroMultipliers)
 {
     test::ScopedSettings settings;
     CVelmoDoc doc;
-    doc.SetCameraFamily(0);
+    doc.Camera().SetFamily(0);
     test::EditImage(doc, [](RawImage& img) {
         img.rafPresets.rows[0][0] = 300; // G R G B
         img.rafPresets.rows[0][1] = 450;
@@ -301,32 +301,32 @@ TEST(UpdateCustomWhiteBalance, CustomRowsAndZeroMultipliers)
     doc.Edit().SetField(ParamField::customWB2, 100);
     doc.Edit().SetField(ParamField::customWB3, 50);
     const RafWhiteBalancePresets loaded = doc.Image().rafPresets;
-    doc.UpdateCustomWhiteBalance();
+    doc.Camera().UpdateCustomWhiteBalance();
     const int64_t f = (350 / 3) * ((300 + 450 + 600) / 3);
     // The RAF presets' row is derived where the gains are; the image keeps
     // its rows as loaded.
     const RafWhiteBalancePresets run =
-        EditedRafPresets(doc.Image().rafPresets, doc.Edit().Params(), doc.FamilyTables()[1]);
+        EditedRafPresets(doc.Image().rafPresets, doc.Edit().Params(), doc.Camera().FamilyTables()[1]);
     EXPECT_EQ(run.rows[11][0], f / 100);
     EXPECT_EQ(run.rows[11][1], f / 200);
     EXPECT_EQ(run.rows[11][3], f / 50);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(doc.Image().rafPresets.rows[11][i], loaded.rows[11][i]) << i;
-    const auto& t0 = doc.FamilyTables()[0].rows[0];
-    EXPECT_EQ(doc.FamilyTables()[0].rows[7][2], t0[5] * 200 / 200);
-    EXPECT_EQ(doc.FamilyTables()[0].rows[7][4], t0[7] * 200 / 50);
+    const auto& t0 = doc.Camera().FamilyTables()[0].rows[0];
+    EXPECT_EQ(doc.Camera().FamilyTables()[0].rows[7][2], t0[5] * 200 / 200);
+    EXPECT_EQ(doc.Camera().FamilyTables()[0].rows[7][4], t0[7] * 200 / 50);
 
     doc.Edit().ModifyParams([](DevParams& p) { p.customWB1 = p.customWB2 = p.customWB3 = 0; });
-    doc.UpdateCustomWhiteBalance(); // no division by zero
-    EXPECT_EQ(doc.FamilyTables()[0].rows[7][2], t0[5]);
+    doc.Camera().UpdateCustomWhiteBalance(); // no division by zero
+    EXPECT_EQ(doc.Camera().FamilyTables()[0].rows[7][2], t0[5]);
 }
 
 TEST(ParamKeys, DefaultsPrintInFileOrder)
 {
     test::ScopedSettings settings;
     CVelmoDoc doc;
-    doc.SetCameraFamily(0);
-    doc.SetDefaultParameters();
+    doc.Camera().SetFamily(0);
+    doc.Camera().SetDefaultParameters();
     const auto lines = FormatParamKeys(doc.Edit());
     ASSERT_GE(lines.size(), 40u);
     EXPECT_EQ(lines[0], "version=71");

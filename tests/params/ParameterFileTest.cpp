@@ -110,7 +110,7 @@ TEST_P(ParameterFileRoundTrip, EveryStoredFieldAndTheFeatureBlocks)
     // Another state before the read: defaults, the other flags, fresh tables.
     for (FeatureKind kind : {FeatureKind::LensCorrection, FeatureKind::SelectiveColors, FeatureKind::FreeCurve})
         doc.Edit().SetFeature(kind, !featuresOn);
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     doc.Edit().SetField(ParamField::twoFrames, 1);
     doc.Edit().SetField(ParamField::exifOrientation, 6);
     doc.Edit().SetField(ParamField::cameraSharpness, 2);
@@ -216,7 +216,7 @@ TEST_F(ParameterFile, KeysStandInFileOrderWithTheirFormats)
 TEST_F(ParameterFile, HandWrittenFileReadsLikeTheProgram)
 {
     CVelmoDoc doc(&host);
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     const DevParams before = doc.Edit().Params();
     const std::string path = dir.File("hand.vmr");
     ASSERT_TRUE(test::WriteText(path, "; written by hand\r\n"
@@ -241,7 +241,7 @@ TEST_F(ParameterFile, HandWrittenFileReadsLikeTheProgram)
 TEST_F(ParameterFile, StaleFlagOfADisabledFeatureStillEnablesIt)
 {
     CVelmoDoc doc(&host);
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     const std::string path = dir.File("stale.VMR");
     doc.Edit().SetFeature(FeatureKind::FreeCurve, 1);
     doc.Edit().SetFreeCurve(test::SampleFreeCurve());
@@ -272,7 +272,7 @@ TEST_P(ParameterFileOutOfRange, KeepsTheCurrentValue)
 {
     const auto& c = GetParam();
     CVelmoDoc doc(&host);
-    doc.SetDefaultParameters();
+    doc.Camera().SetDefaultParameters();
     doc.Edit().SetField(ParamField::easySR, 0); // reads as 0 anyway
     const DevParams before = doc.Edit().Params();
     const std::string path = dir.File("range.VMR");
@@ -318,8 +318,8 @@ TEST_F(ParameterFile, FeatureFlagsReadAsOnOrOff)
 TEST_F(ParameterFile, UseRafWBFlipResetsBeforeTheKeysApply)
 {
     CVelmoDoc doc(&host);
-    doc.SetCameraFamily(0);
-    doc.SetDefaultParameters();
+    doc.Camera().SetFamily(0);
+    doc.Camera().SetDefaultParameters();
     doc.Edit().SetField(ParamField::contrast, 50);
     doc.Edit().SetField(ParamField::hue, 40);
     const std::string path = dir.File("oldwb.VMR");

@@ -76,7 +76,7 @@ void EditImage(CVelmoDoc& doc, Edit&& edit)
 {
     RawImage img = doc.Image();
     // The copy keeps the family the document uses, as SetCameraFamily left it.
-    img.cameraFamily = doc.CameraFamily();
+    img.cameraFamily = doc.Camera().Family();
     edit(img);
     doc.AdoptImage(std::move(img));
 }
