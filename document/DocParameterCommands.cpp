@@ -20,26 +20,13 @@ void CVelmoDoc::OnParametersChanged()
     host->UpdateAllViews();
     if (edit.Switch(SwitchId::CheckMGN) == 0)
         return;
-    if (magnifierHeld)
-        magnifierPending = true;
-    else
-        UpdateMagnifier();
+    magnifier.Refresh();
 }
 
 void CVelmoDoc::ApplyEdits()
 {
     edit.RequestCommit();
     OnParametersChanged();
-}
-
-void CVelmoDoc::HoldMagnifier(bool hold)
-{
-    magnifierHeld = hold;
-    if (hold || !magnifierPending)
-        return;
-    magnifierPending = false;
-    if (edit.Switch(SwitchId::CheckMGN) != 0)
-        UpdateMagnifier();
 }
 
 void CVelmoDoc::SetRotation(Rotation rotation)
@@ -79,7 +66,7 @@ void CVelmoDoc::OnOutputSize(OutputScale scale)
     if (host->HasMainWindow())
         host->RecalcLayout();
     if (edit.Switch(SwitchId::CheckMGN) != 0)
-        UpdateMagnifier();
+        magnifier.Update();
     if (!wasPaused)
         ResumeWorker();
 }
@@ -97,15 +84,15 @@ void CVelmoDoc::SetSoftenHarden(int soften, int harden, bool render)
         p.soften = soften;
         p.harden = harden;
     });
-    if (render && magnifierX != -1)
-        UpdateMagnifier();
+    if (render && magnifier.X() != -1)
+        magnifier.Update();
 }
 
 void CVelmoDoc::SetSharpnessLevel(int level, bool render)
 {
     edit.SetField(ParamField::sharpness, level);
-    if (render && magnifierX != -1)
-        UpdateMagnifier();
+    if (render && magnifier.X() != -1)
+        magnifier.Update();
 }
 
 void CVelmoDoc::GetSharpnessPreset(int* soften, int* harden) const
@@ -137,8 +124,8 @@ bool CVelmoDoc::SetSharpnessPreset(int preset)
     // shows in the full preview and the magnifier only).
     edit.NotifyRefresh();
     RefreshFullPreview();
-    if (magnifierX != -1)
-        UpdateMagnifier();
+    if (magnifier.X() != -1)
+        magnifier.Update();
     return true;
 }
 
@@ -175,7 +162,7 @@ void CVelmoDoc::ToggleHoneycomb()
     if (!HasImage())
         return;
     edit.SetField(ParamField::honeycomb, edit.Params().honeycomb != 0 ? 0 : 1);
-    UpdateMagnifier();
+    magnifier.Update();
     if (host->HasMainWindow())
         host->SetStatusText(LoadString(edit.Params().honeycomb != 0 ? IDS_HONEYCOMB_ON : IDS_HONEYCOMB_OFF));
 }
@@ -195,7 +182,7 @@ void CVelmoDoc::ToggleUseOldNR()
 {
     edit.SetSwitch(SwitchId::UseOldNR, edit.Switch(SwitchId::UseOldNR) != 0 ? 0 : 1);
     // Noise reduction shows in the magnifier only.
-    UpdateMagnifier();
+    magnifier.Update();
 }
 
 void CVelmoDoc::ToggleUseHLS()
@@ -215,12 +202,7 @@ bool CVelmoDoc::SetOutputColorSpace(int icc)
         // The pixels stay; the pictures carry the new profile.
         host->SetPreviewProfile(icc);
         host->UpdatePreviewBitmap();
-        if (magnifierImage != nullptr) {
-            auto retagged = std::make_shared<DisplayImage>(*magnifierImage);
-            retagged->profile = colors->ProfileForDisplay(icc);
-            magnifierImage = std::move(retagged);
-            imageListeners.Notify(DocImageEvent::MagnifierRendered);
-        }
+        magnifier.Reprofile(icc);
         MakeFullPreviewBitmap();
         return true;
     }
@@ -234,14 +216,6 @@ bool CVelmoDoc::SetOutputColorSpace(int icc)
     if (!wasPaused)
         ResumeWorker();
     OnParametersChanged();
-    return true;
-}
-
-bool CVelmoDoc::SetMagnifierSize(int size)
-{
-    if (!edit.SetSwitch(SwitchId::MagnifierSize, size))
-        return false;
-    UpdateMagnifier();
     return true;
 }
 

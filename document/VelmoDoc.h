@@ -3,9 +3,9 @@
 //
 // A front over a few parts with private state: the loaded image (RawImage),
 // the edit state (EditState: the parameter record, the feature tables and
-// flags, the switches), the preview worker (PreviewWorker) and the save cache
-// (SaveCache), beside the document's own settings (paths, output options,
-// crop, magnifier, histograms). The view and the palettes read through const
+// flags, the switches), the preview worker (PreviewWorker), the save cache
+// (SaveCache) and the magnifier (MagnifierState), beside the document's own
+// settings (paths, output options, crop, histograms). The view and the palettes read through const
 // accessors, change the document through its methods, and follow the edit
 // state (Edit().Subscribe) and the image and what is derived from it
 // (Subscribe, document/DocImageEvents.h) through listeners.
@@ -18,6 +18,7 @@
 #include "document/DocHost.h"
 #include "document/DocImageEvents.h"
 #include "document/DocValues.h"
+#include "document/MagnifierState.h"
 #include "document/SaveCache.h"
 #include "exif/ExifParser.h"
 #include "exif/WhiteBalanceTables.h"
@@ -113,6 +114,9 @@ public:
     const EditState& Edit() const { return edit; }
     // The background worker, for its state (idle, paused, the abort request).
     const PreviewWorker& Worker() const { return *worker; }
+    // The magnifier: its centre, its square and the commands through it.
+    MagnifierState& Magnifier() { return magnifier; }
+    const MagnifierState& Magnifier() const { return magnifier; }
 
     // --- Background worker (document/FullPreviewWorker.cpp) ----------------------
     // It builds the full preview whenever none exists, the worker is not
@@ -251,10 +255,6 @@ public:
     // calls: every palette first writes back what its user typed and has not
     // applied yet (the edit state's Commit), then the refresh.
     void ApplyEdits();
-    // While a slider is dragged with "Prv" checked, the magnifier's refresh
-    // waits for the end of the drag (it takes far longer than the preview);
-    // letting go renders it once when one was held back.
-    void HoldMagnifier(bool hold);
     // The turn of the picture; FromExif takes it from the Exif orientation
     // (8 left, 6 right, anything else none). A value beyond these changes
     // nothing. A new turn lays the frame out again, updates the views and
@@ -304,9 +304,6 @@ public:
     // built again and the pictures are developed again. False (nothing
     // changed) for another value.
     bool SetOutputColorSpace(int icc);
-    // "MagnifierSize" (256 or 512; the magnifier palette follows the switch):
-    // the square is rendered again at the new size. False for another size.
-    bool SetMagnifierSize(int size);
     // The full preview is built again from the current state (after a change
     // that only it shows).
     void RefreshFullPreview();
@@ -442,49 +439,11 @@ public:
     void ToggleFeature(FeatureKind kind);
 
     // Spot white balance from the mean colour of an area of the demosaiced
-    // image: a rectangle or a 5 x 5 block at a point of the preview frame, or
-    // a point of the magnifier. False when nothing changed.
+    // image: a rectangle or a 5 x 5 block at a point of the preview frame (a
+    // point of the magnifier: Magnifier().SpotWhiteBalance). False when
+    // nothing changed.
     bool SpotWhiteBalanceRect(int ax, int ay, int bx, int by);
     bool SpotWhiteBalancePoint(int px, int py);
-    bool SpotWhiteBalanceFromMagnifier(int px, int py);
-
-    // --- Magnifier (document/DocMagnifier.cpp) -------------------------------------
-    // Renders the square around the magnifier centre at "MagnifierSize",
-    // keeps the image, the magnifier histograms (source 1), the fringe sums
-    // and the origin, and tells the listeners MagnifierRendered. Nothing
-    // without an image; an aborted or failed development keeps the previous
-    // image. The
-    // second form renders with a context of the caller's (trial lens values)
-    // and returns the status.
-    void UpdateMagnifier();
-    DevelopStatus UpdateMagnifier(const DevelopContext& ctx, IProgress* progress = nullptr);
-    // The magnifier centre in the unturned 512 x 384 preview frame; -1 -1
-    // before the first. Setting it tells the listeners MagnifierMoved.
-    int MagnifierX() const { return magnifierX; }
-    int MagnifierY() const { return magnifierY; }
-    void SetMagnifierCentre(int x, int y);
-    // The next rendering keeps its square inside the picture (then clears it).
-    void KeepMagnifierInside() { magnifierKeepInside = true; }
-    bool MagnifierKeepsInside() const { return magnifierKeepInside; }
-    // Image position of the square's top-left corner at its last rendering.
-    int MagnifierOriginX() const { return magnifierOriginX; }
-    int MagnifierOriginY() const { return magnifierOriginY; }
-    void SetMagnifierOrigin(int x, int y)
-    {
-        magnifierOriginX = x;
-        magnifierOriginY = y;
-    }
-    // The last rendering (null before the first).
-    const std::shared_ptr<const DisplayImage>& MagnifierImage() const { return magnifierImage; }
-    // Sums of |R - G| and |B - G| over the shown magnifier pixels, added by
-    // every rendering until reset.
-    FringeSums Fringe() const { return {fringeRed, fringeBlue}; }
-    void ResetFringe() { fringeRed = fringeBlue = 0; }
-    // The automatic correction (document/AutoChromaticCorrect.h): searches the red and
-    // blue chromatic-aberration values that minimise the fringes along the
-    // picture's border and writes them into the lens record; the GUI's part
-    // goes through the host's chromatic-search hooks.
-    void OnAutoChromaticCorrect();
 
     // The load's last steps on the family tables (document/LoadPreviews.cpp):
     // the "as shot" row from the embedded JPEG of path (false when it cannot
@@ -497,6 +456,8 @@ public:
     bool HasImage() const { return image.HasFrames(); }
 
 private:
+    friend class MagnifierState;
+
     void ResetToDefaults();
     // AdoptImage without telling the listeners (the loader tells them once
     // the load is complete) and without taking the image's family.
@@ -519,6 +480,10 @@ private:
     bool SaveParametersTo(const std::string& path);
     bool SaveFeatureFile(FeatureKind kind, const std::string& path);
     void ReadColorSettings();
+    void NotifyImage(DocImageEvent event) const { imageListeners.Notify(event); }
+    // Source 1 of the histogram block is the magnifier's.
+    std::vector<int32_t>& HistogramToWrite() { return histogram; }
+    void SetPumpMessages(bool on) { pumpMessages = on ? 1 : 0; }
     FamilyWhiteBalanceTable& FamilyTableToWrite() { return familyWb[FamilyTableIndex(cameraFamily)]; }
     // The job of the next full preview from the current state; null when
     // none is to be built. Called under the worker's lock.
@@ -564,19 +529,7 @@ private:
 
     Rect cropRect;
     Rect cropImage;
-    int magnifierOriginX = 0;
-    int magnifierOriginY = 0;
-    int magnifierX = -1;
-    int magnifierY = -1;
-    std::shared_ptr<const DisplayImage> magnifierImage;
-    // The image changed since the square was rendered: the next preview
-    // development renders it again.
-    bool magnifierStale = false;
-    int64_t fringeRed = 0;
-    int64_t fringeBlue = 0;
-    bool magnifierKeepInside = false;
-    bool magnifierHeld = false;    // HoldMagnifier
-    bool magnifierPending = false; // a refresh waits for the end of the hold
+    MagnifierState magnifier{*this};
     std::vector<int32_t> histogram;
     std::vector<uint16_t> toneResponse;
     std::vector<uint16_t> preview16;
