@@ -218,7 +218,7 @@ void CDocCommands::BuildParameterCommands()
     OnUpdate(ID_USE_OLD_SATURATION,
              [this](CCmdUI& ui) { ui.SetCheck(doc.Edit().Switch(SwitchId::UseHLS) == 0); });
 
-    OnCommand(ID_AUTO_CHROMATIC, [this](unsigned) { doc.OnAutoChromaticCorrect(); });
+    OnCommand(ID_AUTO_CHROMATIC, [this](unsigned) { doc.Magnifier().OnAutoChromaticCorrect(); });
 }
 
 void CDocCommands::ToggleFeature(FeatureKind kind)
@@ -381,7 +381,7 @@ void CDocCommands::BuildMagnifierCommands()
 
     // Either item switches to the other size.
     OnCommandRange(ID_MAGNIFIER_256, ID_MAGNIFIER_512, [this](unsigned) {
-        doc.SetMagnifierSize(doc.Edit().Switch(SwitchId::MagnifierSize) == 256 ? 512 : 256);
+        doc.Magnifier().SetSize(doc.Edit().Switch(SwitchId::MagnifierSize) == 256 ? 512 : 256);
     });
     OnUpdateRange(ID_MAGNIFIER_256, ID_MAGNIFIER_512, [this](CCmdUI& ui) {
         ui.SetCheck(doc.Edit().Switch(SwitchId::MagnifierSize) == (ui.id == ID_MAGNIFIER_256 ? 256 : 512));

@@ -550,8 +550,8 @@ void CVelmoView::SetMagnifierPoint(IntPoint p)
     default: break;
     }
     // The magnifier palette follows: it goes to the middle of the new square.
-    doc.SetMagnifierCentre(p.x, p.y);
-    doc.UpdateMagnifier();
+    doc.Magnifier().SetCentre(p.x, p.y);
+    doc.Magnifier().Update();
 }
 
 QString CVelmoView::ReadoutText(IntPoint client, bool hsi, QColor* colour) const

@@ -40,87 +40,88 @@ FringeSums ScoreChromaticTrial(CVelmoDoc& doc, const DevelopContext& base, int c
     ctx.lens.chromaBlue = chromaBlue;
     ctx.lensCorrectionOn = true;
 
-    doc.ResetFringe();
+    MagnifierState& magnifier = doc.Magnifier();
+    magnifier.ResetFringe();
     const std::vector<PreviewPoint> points = ChromaticBorderPoints(ctx.params.rotate);
     for (size_t i = 0; i < points.size(); ++i) {
         if (beforePoint && beforePoint(int(i)))
             break;
-        doc.SetMagnifierCentre(points[i].x, points[i].y);
-        doc.KeepMagnifierInside();
-        doc.UpdateMagnifier(ctx);
+        magnifier.SetCentre(points[i].x, points[i].y);
+        magnifier.KeepInside();
+        magnifier.Update(ctx);
     }
-    return doc.Fringe();
+    return magnifier.Fringe();
 }
 
-void CVelmoDoc::OnAutoChromaticCorrect()
+void MagnifierState::OnAutoChromaticCorrect()
 {
-    if (!HasImage())
+    if (!doc.HasImage())
         return;
     const auto start = std::chrono::steady_clock::now();
-    const int savedX = magnifierX;
-    const int savedY = magnifierY;
-    pumpMessages = 1;
+    const int savedX = centreX;
+    const int savedY = centreY;
+    doc.SetPumpMessages(true);
 
     // Preparations that stay in force: a full-size square, the lens
     // correction on and the magnifier at 256.
-    if (IsPreviewSizeMode(outputOptions.sizeMode)) {
-        const bool wasPaused = worker->Paused();
-        StopWorker();
-        outputOptions.sizeMode &= 8; // full size, keeping the Bayer-type bit
-        saveCache.Drop();
-        DropFullPreview();
-        host->RecalcLayout();
+    if (IsPreviewSizeMode(doc.Output().sizeMode)) {
+        const bool wasPaused = doc.Worker().Paused();
+        doc.StopWorker();
+        doc.SetSizeMode(doc.Output().sizeMode & 8); // full size, keeping the Bayer-type bit
+        doc.DropCachedImage();
+        doc.DropFullPreview();
+        doc.Host().RecalcLayout();
         if (!wasPaused)
-            ResumeWorker();
+            doc.ResumeWorker();
     }
-    if (!edit.FeatureOn(FeatureKind::LensCorrection))
-        ToggleFeature(FeatureKind::LensCorrection);
-    if (edit.Switch(SwitchId::MagnifierSize) != kSearchMagnifierSize) {
-        edit.SetSwitch(SwitchId::MagnifierSize, kSearchMagnifierSize);
-        UpdateMagnifier();
+    if (!doc.Edit().FeatureOn(FeatureKind::LensCorrection))
+        doc.ToggleFeature(FeatureKind::LensCorrection);
+    if (doc.Edit().Switch(SwitchId::MagnifierSize) != kSearchMagnifierSize) {
+        doc.Edit().SetSwitch(SwitchId::MagnifierSize, kSearchMagnifierSize);
+        Update();
     }
-    host->BeginChromaticSearch();
+    doc.Host().BeginChromaticSearch();
 
     // One context for the whole search (the main window is disabled, nothing
     // else changes); every trial replaces only the two lens values.
-    const DevelopContext base = PrepareDevelopment();
+    const DevelopContext base = doc.PrepareDevelopment();
     int renders = 0;
     bool aborted = false;
     auto beforePoint = [&](int) {
         const int percent = renders * 100 / kChromaticProgressRenders;
         ++renders;
-        if (host->ChromaticSearchProgress(percent))
+        if (doc.Host().ChromaticSearchProgress(percent))
             aborted = true;
         return aborted;
     };
     const ChromaticSearchResult result = SearchChromaticAberration(
-        [&](int red, int blue) { return ScoreChromaticTrial(*this, base, red, blue, beforePoint); },
+        [&](int red, int blue) { return ScoreChromaticTrial(doc, base, red, blue, beforePoint); },
         [&] { return aborted; });
 
-    LensCorrectionSettings lens = edit.Lens();
+    LensCorrectionSettings lens = doc.Edit().Lens();
     lens.chromaRed = result.chromaRed;
     lens.chromaBlue = result.chromaBlue;
-    edit.SetLens(lens);
+    doc.Edit().SetLens(lens);
     // The preview, the full preview and a cached developed image were made
     // with the old values.
     {
-        const bool wasPaused = worker->Paused();
-        StopWorker();
-        saveCache.Drop();
-        DropFullPreview();
+        const bool wasPaused = doc.Worker().Paused();
+        doc.StopWorker();
+        doc.DropCachedImage();
+        doc.DropFullPreview();
         if (!wasPaused)
-            ResumeWorker();
+            doc.ResumeWorker();
     }
-    pumpMessages = 0;
+    doc.SetPumpMessages(false);
 
-    Progress(-1, nullptr);
+    doc.Progress(-1, nullptr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    host->SetStatusText(StatusText(result.aborted || aborted, seconds));
-    host->EndChromaticSearch();
+    doc.Host().SetStatusText(StatusText(result.aborted || aborted, seconds));
+    doc.Host().EndChromaticSearch();
 
-    SetMagnifierCentre(savedX, savedY);
-    UpdateMagnifier();
-    host->UpdateAllViews();
+    SetCentre(savedX, savedY);
+    Update();
+    doc.Host().UpdateAllViews();
 }
 
 } // namespace velmo

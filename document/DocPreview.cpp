@@ -87,10 +87,7 @@ void CVelmoDoc::DevelopPreview(uint8_t* bits)
         imageListeners.Notify(DocImageEvent::PreviewDeveloped);
         // The square of a new image, where the magnifier was; after the
         // preview, whose 16-bit copy the preview-size square is cut from.
-        if (magnifierStale && magnifierX != -1 && HasImage()) {
-            magnifierStale = false;
-            UpdateMagnifier();
-        }
+        magnifier.RenderIfStale();
     }
     ResumeWorker();
     ReportColorFallback(*colors);

@@ -22,10 +22,7 @@ void ParameterCommands::OnParametersChanged()
     doc.Host().UpdateAllViews();
     if (doc.Edit().Switch(SwitchId::CheckMGN) == 0)
         return;
-    if (doc.magnifierHeld)
-        doc.magnifierPending = true;
-    else
-        doc.UpdateMagnifier();
+    doc.Magnifier().Refresh();
 }
 
 void ParameterCommands::ApplyEdits()
@@ -73,7 +70,7 @@ void ParameterCommands::OnOutputSize(OutputScale scale)
     if (doc.Host().HasMainWindow())
         doc.Host().RecalcLayout();
     if (doc.Edit().Switch(SwitchId::CheckMGN) != 0)
-        doc.UpdateMagnifier();
+        doc.Magnifier().Update();
     if (!wasPaused)
         doc.ResumeWorker();
 }
@@ -134,15 +131,15 @@ void ParameterCommands::SetSoftenHarden(int soften, int harden, bool render)
         p.soften = soften;
         p.harden = harden;
     });
-    if (render && doc.MagnifierX() != -1)
-        doc.UpdateMagnifier();
+    if (render && doc.Magnifier().X() != -1)
+        doc.Magnifier().Update();
 }
 
 void ParameterCommands::SetSharpnessLevel(int level, bool render)
 {
     doc.Edit().SetField(ParamField::sharpness, level);
-    if (render && doc.MagnifierX() != -1)
-        doc.UpdateMagnifier();
+    if (render && doc.Magnifier().X() != -1)
+        doc.Magnifier().Update();
 }
 
 void ParameterCommands::GetSharpnessPreset(int* soften, int* harden) const
@@ -174,8 +171,8 @@ bool ParameterCommands::SetSharpnessPreset(int preset)
     // shows in the full preview and the magnifier only).
     doc.Edit().NotifyRefresh();
     RefreshFullPreview();
-    if (doc.MagnifierX() != -1)
-        doc.UpdateMagnifier();
+    if (doc.Magnifier().X() != -1)
+        doc.Magnifier().Update();
     return true;
 }
 
@@ -213,7 +210,7 @@ void ParameterCommands::ToggleHoneycomb()
         return;
     EditState& edit = doc.Edit();
     edit.SetField(ParamField::honeycomb, edit.Params().honeycomb != 0 ? 0 : 1);
-    doc.UpdateMagnifier();
+    doc.Magnifier().Update();
     if (doc.Host().HasMainWindow())
         doc.Host().SetStatusText(LoadString(edit.Params().honeycomb != 0 ? IDS_HONEYCOMB_ON : IDS_HONEYCOMB_OFF));
 }
@@ -233,7 +230,7 @@ void ParameterCommands::ToggleUseOldNR()
 {
     doc.Edit().SetSwitch(SwitchId::UseOldNR, doc.Edit().Switch(SwitchId::UseOldNR) != 0 ? 0 : 1);
     // Noise reduction shows in the magnifier only.
-    doc.UpdateMagnifier();
+    doc.Magnifier().Update();
 }
 
 void ParameterCommands::ToggleUseHLS()
@@ -255,12 +252,7 @@ bool ParameterCommands::SetOutputColorSpace(int icc)
         // The pixels stay; the pictures carry the new profile.
         host.SetPreviewProfile(icc);
         host.UpdatePreviewBitmap();
-        if (doc.magnifierImage != nullptr) {
-            auto retagged = std::make_shared<DisplayImage>(*doc.magnifierImage);
-            retagged->profile = colors.ProfileForDisplay(icc);
-            doc.magnifierImage = std::move(retagged);
-            doc.imageListeners.Notify(DocImageEvent::MagnifierRendered);
-        }
+        doc.Magnifier().Reprofile(icc);
         doc.MakeFullPreviewBitmap();
         return true;
     }

@@ -1,5 +1,7 @@
 // Spot white balance: the custom multipliers from the mean colour of an area
 // of the demosaiced image.
+#include "document/SpotWhiteBalance.h"
+
 #include "document/VelmoDoc.h"
 #include "params/DevParams.h"
 #include "params/ParamFields.h"
@@ -46,9 +48,7 @@ Sums SumArea(const CVelmoDoc& doc, int x0, int y0, int x1, int y1)
 
 } // namespace
 
-// Nothing happens without an image or while lens correction is on (the
-// image's samples would not match the corrected picture).
-static bool SpotAllowed(const CVelmoDoc& doc)
+bool SpotAllowed(const CVelmoDoc& doc)
 {
     if (!doc.HasImage() || doc.Image().imageWidth <= 0 || doc.Image().imageHeight <= 0)
         return false;
@@ -77,7 +77,7 @@ static bool ApplySpotSums(CVelmoDoc& doc, const Sums& s)
     return true;
 }
 
-static bool SpotBlock(CVelmoDoc& doc, int x, int y)
+bool SpotBlock(CVelmoDoc& doc, int x, int y)
 {
     if (x < 2 || x > doc.Image().imageWidth - 3 || y < 2 || y > doc.Image().imageHeight - 3)
         return false;
@@ -106,36 +106,6 @@ bool ParameterCommands::SpotWhiteBalancePoint(int px, int py)
     const RawImage& image = doc.Image();
     PreviewToImage(doc.Edit().Params().rotate, image.imageWidth, image.imageHeight, &px, &py);
     return SpotBlock(doc, px, py);
-}
-
-bool CVelmoDoc::SpotWhiteBalanceFromMagnifier(int px, int py)
-{
-    if (!SpotAllowed(*this))
-        return false;
-    const int m = edit.Switch(SwitchId::MagnifierSize);
-    if (edit.Params().rotate == 1) {
-        const int t = px;
-        px = py;
-        py = m - 1 - t;
-    } else if (edit.Params().rotate == 2) {
-        const int t = px;
-        px = m - 1 - py;
-        py = t;
-    }
-    const int mode = outputOptions.sizeMode;
-    if ((mode & 7) == 3)
-        return Commands().SpotWhiteBalancePoint(px + magnifierX - m / 2, py + magnifierY - m / 2);
-    // Magnifier pixels per image pixel by size mode: 2, 1.5, 1, 1, 0.75, 0.5.
-    auto toImage = [mode](int v) {
-        switch (mode) {
-        case 0: return v / 2;
-        case 1: return v * 2 / 3;
-        case 9: return v * 4 / 3;
-        case 10: return v * 2;
-        default: return v;
-        }
-    };
-    return SpotBlock(*this, magnifierOriginX + toImage(px), magnifierOriginY + toImage(py));
 }
 
 } // namespace velmo

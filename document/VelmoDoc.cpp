@@ -125,9 +125,7 @@ void CVelmoDoc::DeleteContents()
     CloseImage(image);
     saveCache.Drop();
     DropFullPreview();
-    magnifierImage.reset();
-    magnifierStale = true;
-    fringeRed = fringeBlue = 0;
+    magnifier.ImageClosed();
     imageListeners.Notify(DocImageEvent::Closed);
 }
 
@@ -137,7 +135,7 @@ void CVelmoDoc::ReplaceImage(RawImage newImage)
     saveCache.Drop();
     DropFullPreview();
     image = std::move(newImage);
-    magnifierStale = true;
+    magnifier.ImageReplaced();
 }
 
 void CVelmoDoc::AdoptImage(RawImage newImage)
@@ -158,13 +156,6 @@ void CVelmoDoc::SetCrop(const Rect& units, const Rect& imagePixels)
     cropImage = imagePixels;
     // A save develops the new rectangle.
     saveCache.Drop();
-}
-
-void CVelmoDoc::SetMagnifierCentre(int x, int y)
-{
-    magnifierX = x;
-    magnifierY = y;
-    imageListeners.Notify(DocImageEvent::MagnifierMoved);
 }
 
 std::string CVelmoDoc::FormatOutputSize(std::optional<OutputScale> outputScale, bool* isCurrentOut, int style) const

@@ -3,9 +3,9 @@
 //
 // A front over a few parts with private state: the loaded image (RawImage),
 // the edit state (EditState: the parameter record, the feature tables and
-// flags, the switches), the preview worker (PreviewWorker) and the save cache
-// (SaveCache), beside the document's own settings (paths, output options,
-// crop, magnifier, histograms). The view and the palettes read through const
+// flags, the switches), the preview worker (PreviewWorker), the save cache
+// (SaveCache) and the magnifier (MagnifierState), beside the document's own
+// settings (paths, output options, crop, histograms). The view and the palettes read through const
 // accessors, change the document through its methods, and follow the edit
 // state (Edit().Subscribe) and the image and what is derived from it
 // (Subscribe, document/DocImageEvents.h) through listeners.
@@ -20,6 +20,7 @@
 #include "document/DocImageEvents.h"
 #include "document/DocValues.h"
 #include "document/ParameterCommands.h"
+#include "document/MagnifierState.h"
 #include "document/SaveCache.h"
 #include "exif/ExifParser.h"
 #include "exif/WhiteBalanceTables.h"
@@ -116,6 +117,9 @@ public:
     // timings of the last load (document/CameraSettings.h).
     CameraSettings& Camera() { return cameraSettings; }
     const CameraSettings& Camera() const { return cameraSettings; }
+    // The magnifier: its centre, its square and the commands through it.
+    MagnifierState& Magnifier() { return magnifier; }
+    const MagnifierState& Magnifier() const { return magnifier; }
 
     // --- Background worker (document/FullPreviewWorker.cpp) ----------------------
     // It builds the full preview whenever none exists, the worker is not
@@ -219,14 +223,7 @@ public:
     // in itself when the GUI converts or no transform can be built.
     const uint16_t* TransformPixel(const uint16_t in[3], uint16_t out[3]);
 
-    // --- Magnifier commands (document/DocParameterCommands.cpp) -------------------
-    // While a slider is dragged with "Prv" checked, the magnifier's refresh
-    // waits for the end of the drag (it takes far longer than the preview);
-    // letting go renders it once when one was held back.
-    void HoldMagnifier(bool hold);
-    // "MagnifierSize" (256 or 512; the magnifier palette follows the switch):
-    // the square is rendered again at the new size. False for another size.
-    bool SetMagnifierSize(int size);
+    // --- Stop requests -----------------------------------------------------------
     // A stop asked from another thread (the batch's Abort) of the load or
     // save that runs outside the worker: the progress channel answers it, so
     // a RAW load and the development passes give up cleanly at their next
@@ -354,48 +351,6 @@ public:
     // Switches a feature's enable flag and lets the palettes follow.
     void ToggleFeature(FeatureKind kind);
 
-    // Spot white balance from the mean colour of the 5 x 5 block at a point
-    // of the magnifier (the rectangle and preview-point forms are parameter
-    // commands). False when nothing changed.
-    bool SpotWhiteBalanceFromMagnifier(int px, int py);
-
-    // --- Magnifier (document/DocMagnifier.cpp) -------------------------------------
-    // Renders the square around the magnifier centre at "MagnifierSize",
-    // keeps the image, the magnifier histograms (source 1), the fringe sums
-    // and the origin, and tells the listeners MagnifierRendered. Nothing
-    // without an image; an aborted or failed development keeps the previous
-    // image. The
-    // second form renders with a context of the caller's (trial lens values)
-    // and returns the status.
-    void UpdateMagnifier();
-    DevelopStatus UpdateMagnifier(const DevelopContext& ctx, IProgress* progress = nullptr);
-    // The magnifier centre in the unturned 512 x 384 preview frame; -1 -1
-    // before the first. Setting it tells the listeners MagnifierMoved.
-    int MagnifierX() const { return magnifierX; }
-    int MagnifierY() const { return magnifierY; }
-    void SetMagnifierCentre(int x, int y);
-    // The next rendering keeps its square inside the picture (then clears it).
-    void KeepMagnifierInside() { magnifierKeepInside = true; }
-    bool MagnifierKeepsInside() const { return magnifierKeepInside; }
-    // Image position of the square's top-left corner at its last rendering.
-    int MagnifierOriginX() const { return magnifierOriginX; }
-    int MagnifierOriginY() const { return magnifierOriginY; }
-    void SetMagnifierOrigin(int x, int y)
-    {
-        magnifierOriginX = x;
-        magnifierOriginY = y;
-    }
-    // The last rendering (null before the first).
-    const std::shared_ptr<const DisplayImage>& MagnifierImage() const { return magnifierImage; }
-    // Sums of |R - G| and |B - G| over the shown magnifier pixels, added by
-    // every rendering until reset.
-    FringeSums Fringe() const { return {fringeRed, fringeBlue}; }
-    void ResetFringe() { fringeRed = fringeBlue = 0; }
-    // The automatic correction (document/AutoChromaticCorrect.h): searches the red and
-    // blue chromatic-aberration values that minimise the fringes along the
-    // picture's border and writes them into the lens record; the GUI's part
-    // goes through the host's chromatic-search hooks.
-    void OnAutoChromaticCorrect();
 
     CDocHost& Host() const { return *host; }
     bool HasImage() const { return image.HasFrames(); }
@@ -404,6 +359,8 @@ private:
     // The commands hold the magnifier's refresh during a drag, swap the
     // frames and retag the magnifier square.
     friend class ParameterCommands;
+
+    friend class MagnifierState;
 
     // AdoptImage without telling the listeners (the loader tells them once
     // the load is complete) and without taking the image's family.
@@ -426,6 +383,10 @@ private:
     bool SaveParametersTo(const std::string& path);
     bool SaveFeatureFile(FeatureKind kind, const std::string& path);
     void ReadColorSettings();
+    void NotifyImage(DocImageEvent event) const { imageListeners.Notify(event); }
+    // Source 1 of the histogram block is the magnifier's.
+    std::vector<int32_t>& HistogramToWrite() { return histogram; }
+    void SetPumpMessages(bool on) { pumpMessages = on ? 1 : 0; }
     // The job of the next full preview from the current state; null when
     // none is to be built. Called under the worker's lock.
     std::shared_ptr<const PreviewJob> MakeFullPreviewJob() const;
@@ -465,19 +426,7 @@ private:
 
     Rect cropRect;
     Rect cropImage;
-    int magnifierOriginX = 0;
-    int magnifierOriginY = 0;
-    int magnifierX = -1;
-    int magnifierY = -1;
-    std::shared_ptr<const DisplayImage> magnifierImage;
-    // The image changed since the square was rendered: the next preview
-    // development renders it again.
-    bool magnifierStale = false;
-    int64_t fringeRed = 0;
-    int64_t fringeBlue = 0;
-    bool magnifierKeepInside = false;
-    bool magnifierHeld = false;    // HoldMagnifier
-    bool magnifierPending = false; // a refresh waits for the end of the hold
+    MagnifierState magnifier{*this};
     std::vector<int32_t> histogram;
     std::vector<uint16_t> toneResponse;
     std::vector<uint16_t> preview16;

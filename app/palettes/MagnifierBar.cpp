@@ -299,7 +299,7 @@ std::shared_ptr<const DisplayImage> CMagnifierBar::Square() const
 {
     if (!ShowsPicture())
         return nullptr;
-    std::shared_ptr<const DisplayImage> current = doc != nullptr ? doc->MagnifierImage() : square;
+    std::shared_ptr<const DisplayImage> current = doc != nullptr ? doc->Magnifier().Image() : square;
     if (current == nullptr || current->width != scroll.size || current->height != scroll.size ||
         current->bgr.size() < size_t(current->stride) * size_t(current->height))
         return nullptr;
@@ -375,7 +375,7 @@ void CMagnifierBar::ViewPressed(QPoint p, Qt::MouseButton button)
     }
     if (button == Qt::RightButton && doc != nullptr && doc->HasImage())
         if (const std::optional<QPoint> pixel = scroll.PixelAt(p))
-            doc->SpotWhiteBalanceFromMagnifier(pixel->x(), pixel->y());
+            doc->Magnifier().SpotWhiteBalance(pixel->x(), pixel->y());
 }
 
 void CMagnifierBar::ViewMoved(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)

@@ -215,7 +215,7 @@ QHBoxLayout* CParamControls::MakeBottomRow(QWidget* parent, std::function<void()
             return;
         doc->Edit().SetSwitch(SwitchId::CheckMGN, checkMgn);
         if (checkMgn != 0)
-            doc->UpdateMagnifier();
+            doc->Magnifier().Update();
     });
     row->addWidget(prv);
     row->addWidget(mgn);
@@ -409,7 +409,7 @@ void CParamControls::WireHandlers()
             doc->Commands().SetWhiteBalance(index, 1, -1);
             EnableControls();
             if (doc->Edit().Switch(SwitchId::CheckMGN) != 0)
-                doc->UpdateMagnifier();
+                doc->Magnifier().Update();
         });
     if (auto* sr = qobject_cast<QComboBox*>(Control(IDC_SR_TYPE)))
         connect(sr, &QComboBox::activated, this, [this](int index) {
@@ -417,7 +417,7 @@ void CParamControls::WireHandlers()
                 return;
             doc->Commands().SetTypeSR(index, 1);
             if (doc->Edit().Switch(SwitchId::CheckMGN) != 0)
-                doc->UpdateMagnifier();
+                doc->Magnifier().Update();
         });
     connect(RadioGroupOf(F::rotate), &QButtonGroup::idClicked, this, [this](int) {
         if (!UpdateData(true) || doc == nullptr)
@@ -840,11 +840,11 @@ void CParamControls::SliderScrolled(ControlUnit& unit, int code, int)
     const int prv = doc != nullptr ? doc->Edit().Switch(SwitchId::CheckPrv) : checkPrv;
     const bool live = code == TB_THUMBTRACK && prv == kPrvLive;
     if (live && doc != nullptr)
-        doc->HoldMagnifier(true);
+        doc->Magnifier().Hold(true);
     const SliderGateResult result = RunSliderGate(
         code, prv, countdown, [this, &unit] { return TakeSliderValue(unit); }, [this] { Apply(); });
     if (!live && doc != nullptr)
-        doc->HoldMagnifier(false);
+        doc->Magnifier().Hold(false);
     if (result == SliderGateResult::Deferred && onCountdownChanged)
         onCountdownChanged();
 }

@@ -7,7 +7,7 @@
 // RenderMagnifier is a function of its source, its request and an explicit
 // run context: the chromatic-aberration search renders trial lens values
 // through it without writing the process-wide lens record. The document
-// (document/DocMagnifier.h) takes its state, renders and keeps the results.
+// (document/MagnifierState.h) takes its state, renders and keeps the results.
 #pragma once
 
 #include "develop/passes/RegionPasses.h"

@@ -558,8 +558,8 @@ private slots:
         QVERIFY(clipboard->text().contains(QStringLiteral("Model:FinePix S5600")));
 
         // The whole square at 1:1, whatever the zoom.
-        doc.SetMagnifierCentre(256, 192);
-        doc.UpdateMagnifier();
+        doc.Magnifier().SetCentre(256, 192);
+        doc.Magnifier().Update();
         run.Frame().ExecuteCommand(ID_MAGNIFIER_ZOOM5);
         run.Frame().ExecuteCommand(ID_COPY_MAGNIFIER);
         QCOMPARE(clipboard->image().size(), QSize(256, 256));

@@ -222,13 +222,13 @@ private slots:
         Drag(view, {100, 100}, {300, 250}, Qt::ControlModifier);
         QVERIFY(view.Crop().IsSelected());
         QCOMPARE(view.Crop().cropEnd, (IntPoint{1200, 1000}));
-        QCOMPARE(r.Doc().MagnifierX(), -1);
+        QCOMPARE(r.Doc().Magnifier().X(), -1);
 
         // Crop tool with Ctrl held: the magnifier takes the point; the frame stays.
         r.Frame().ExecuteCommand(ID_CROP_TOOL);
         Click(view, {60, 40}, Qt::ControlModifier);
-        QCOMPARE(r.Doc().MagnifierX(), 60);
-        QCOMPARE(r.Doc().MagnifierY(), 40);
+        QCOMPARE(r.Doc().Magnifier().X(), 60);
+        QCOMPARE(r.Doc().Magnifier().Y(), 40);
         QCOMPARE(view.Crop().cropStart, (IntPoint{400, 400}));
         QCOMPARE(r.Frame().HistogramBar()->Source(), 1);
 

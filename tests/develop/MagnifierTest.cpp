@@ -51,9 +51,9 @@ class Magnifier : public ::testing::Test, protected test::MagnifierDoc {
 protected:
     const DisplayImage& Shown()
     {
-        EXPECT_NE(doc.MagnifierImage(), nullptr);
+        EXPECT_NE(doc.Magnifier().Image(), nullptr);
         static const DisplayImage empty;
-        return doc.MagnifierImage() ? *doc.MagnifierImage() : empty;
+        return doc.Magnifier().Image() ? *doc.Magnifier().Image() : empty;
     }
 };
 
@@ -77,18 +77,18 @@ TEST_F(Magnifier, SquareSizeAndPlaceByMode)
         Image(1024, 768, c.bayer);
         doc.SetSizeMode(c.mode);
         doc.Edit().SetSwitch(SwitchId::MagnifierSize, c.m);
-        doc.SetMagnifierCentre(256, doc.MagnifierY());
-        doc.SetMagnifierCentre(doc.MagnifierX(), 192);
+        doc.Magnifier().SetCentre(256, doc.Magnifier().Y());
+        doc.Magnifier().SetCentre(doc.Magnifier().X(), 192);
         const int before = host.bitmaps;
-        doc.UpdateMagnifier();
+        doc.Magnifier().Update();
         ASSERT_EQ(host.bitmaps, before + 1);
         const DisplayImage& shown = Shown();
         ASSERT_EQ(shown.width, c.m);
         ASSERT_EQ(shown.height, c.m);
         EXPECT_EQ(shown.stride, c.m * 3);
-        EXPECT_EQ(host.last, doc.MagnifierImage());
-        EXPECT_EQ(doc.MagnifierOriginX(), 512 - c.half);
-        EXPECT_EQ(doc.MagnifierOriginY(), 384 - c.half);
+        EXPECT_EQ(host.last, doc.Magnifier().Image());
+        EXPECT_EQ(doc.Magnifier().OriginX(), 512 - c.half);
+        EXPECT_EQ(doc.Magnifier().OriginY(), 384 - c.half);
         const RgbPlane square = Direct(doc, 512 - c.half, 384 - c.half, c.side);
         ASSERT_GE(square.width, c.m);
         if (c.mode == 0) {
@@ -117,13 +117,13 @@ TEST_F(Magnifier, PatternWhereTheSquareLeavesThePicture)
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.SetMagnifierCentre(c.cx, doc.MagnifierY());
-        doc.SetMagnifierCentre(doc.MagnifierX(), c.cy);
-        doc.UpdateMagnifier();
+        doc.Magnifier().SetCentre(c.cx, doc.Magnifier().Y());
+        doc.Magnifier().SetCentre(doc.Magnifier().X(), c.cy);
+        doc.Magnifier().Update();
         const DisplayImage& shown = Shown();
         ASSERT_EQ(shown.width, 256);
-        EXPECT_EQ(doc.MagnifierOriginX(), c.x0);
-        EXPECT_EQ(doc.MagnifierOriginY(), c.y0);
+        EXPECT_EQ(doc.Magnifier().OriginX(), c.x0);
+        EXPECT_EQ(doc.Magnifier().OriginY(), c.y0);
         const RgbPlane square = Direct(doc, c.x0, c.y0, 128);
         int patternBad = 0, pictureBad = 0;
         for (int r = 0; r < 256; ++r)
@@ -176,10 +176,10 @@ TEST_F(Magnifier, PreviewSizeModeCutsThePreviewCopy)
                 p[2] = uint16_t((((x + 2 * y) % 256) << 8) | 0xFF);
             }
         doc.SetPreview16(std::move(copy));
-        const int originBefore = doc.MagnifierOriginX();
-        doc.SetMagnifierCentre(c.cx, doc.MagnifierY());
-        doc.SetMagnifierCentre(doc.MagnifierX(), c.cy);
-        doc.UpdateMagnifier();
+        const int originBefore = doc.Magnifier().OriginX();
+        doc.Magnifier().SetCentre(c.cx, doc.Magnifier().Y());
+        doc.Magnifier().SetCentre(doc.Magnifier().X(), c.cy);
+        doc.Magnifier().Update();
         const DisplayImage& shown = Shown();
         ASSERT_EQ(shown.width, c.m);
         int bad = 0;
@@ -196,7 +196,7 @@ TEST_F(Magnifier, PreviewSizeModeCutsThePreviewCopy)
                 }
             }
         EXPECT_EQ(bad, 0);
-        EXPECT_EQ(doc.MagnifierOriginX(), originBefore); // no image position in this mode
+        EXPECT_EQ(doc.Magnifier().OriginX(), originBefore); // no image position in this mode
     }
 }
 
@@ -205,10 +205,10 @@ TEST_F(Magnifier, TurnedPicturesTurnTheSquare)
     Image(1024, 768, false);
     doc.SetSizeMode(2);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
-    doc.SetMagnifierCentre(200, doc.MagnifierY());
-    doc.SetMagnifierCentre(doc.MagnifierX(), 150);
-    doc.UpdateMagnifier();
-    const std::shared_ptr<const DisplayImage> upright = doc.MagnifierImage();
+    doc.Magnifier().SetCentre(200, doc.Magnifier().Y());
+    doc.Magnifier().SetCentre(doc.Magnifier().X(), 150);
+    doc.Magnifier().Update();
+    const std::shared_ptr<const DisplayImage> upright = doc.Magnifier().Image();
     ASSERT_NE(upright, nullptr);
     struct Case {
         int rotate;
@@ -221,12 +221,12 @@ TEST_F(Magnifier, TurnedPicturesTurnTheSquare)
     for (const Case& c : cases) {
         SCOPED_TRACE("rotate " + std::to_string(c.rotate));
         doc.Edit().SetField(ParamField::rotate, c.rotate);
-        doc.UpdateMagnifier();
-        ASSERT_NE(doc.MagnifierImage(), upright);
+        doc.Magnifier().Update();
+        ASSERT_NE(doc.Magnifier().Image(), upright);
         int bad = 0;
         for (int r = 0; r < 256; ++r)
             for (int col = 0; col < 256; ++col) {
-                const uint8_t* m = Px(*doc.MagnifierImage(), col, r);
+                const uint8_t* m = Px(*doc.Magnifier().Image(), col, r);
                 const uint8_t* u = Px(*upright, c.sx(col, r), c.sy(col, r));
                 bad += m[0] != u[0] || m[1] != u[1] || m[2] != u[2];
             }
@@ -240,16 +240,16 @@ TEST_F(Magnifier, HistogramsSumLikeAPreviewAndFringeSumsAccumulate)
     doc.SetSizeMode(8);
     // A rendering elsewhere first: every bin must be written again. A
     // selection histogram of one black pixel in source 2.
-    doc.SetMagnifierCentre(60, 50);
-    doc.UpdateMagnifier();
-    doc.SetMagnifierCentre(256, 192);
+    doc.Magnifier().SetCentre(60, 50);
+    doc.Magnifier().Update();
+    doc.Magnifier().SetCentre(256, 192);
     const uint8_t black[3] = {0, 0, 0};
     doc.ComputePreviewHistogram(black, 1, 1, 0, 0, 0, 0);
     for (int m : {256, 512}) {
         SCOPED_TRACE("size " + std::to_string(m));
         doc.Edit().SetSwitch(SwitchId::MagnifierSize, m);
-        doc.ResetFringe();
-        doc.UpdateMagnifier();
+        doc.Magnifier().ResetFringe();
+        doc.Magnifier().Update();
         const DisplayImage& shown = Shown();
         ASSERT_EQ(shown.width, m);
         int64_t counts[4][256] = {};
@@ -276,12 +276,12 @@ TEST_F(Magnifier, HistogramsSumLikeAPreviewAndFringeSumsAccumulate)
             }
             EXPECT_EQ(sum, 512 * 384) << "channel " << ch;
         }
-        EXPECT_EQ(doc.Fringe().red, red);
-        EXPECT_EQ(doc.Fringe().blue, blue);
+        EXPECT_EQ(doc.Magnifier().Fringe().red, red);
+        EXPECT_EQ(doc.Magnifier().Fringe().blue, blue);
         EXPECT_GT(red, 0);
-        doc.UpdateMagnifier();
-        EXPECT_EQ(doc.Fringe().red, 2 * red);
-        EXPECT_EQ(doc.Fringe().blue, 2 * blue);
+        doc.Magnifier().Update();
+        EXPECT_EQ(doc.Magnifier().Fringe().red, 2 * red);
+        EXPECT_EQ(doc.Magnifier().Fringe().blue, 2 * blue);
     }
     // The preview's and the selection's sources are not the magnifier's.
     EXPECT_EQ(std::accumulate(doc.Histogram().begin(), doc.Histogram().begin() + 1024, int64_t(0)), 0);
@@ -319,18 +319,18 @@ TEST_F(Magnifier, KeepInsideClampsTheSquareOnce)
     Image(1024, 768, true);
     doc.SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
-    doc.SetMagnifierCentre(511, doc.MagnifierY());
-    doc.SetMagnifierCentre(doc.MagnifierX(), 383);
-    doc.KeepMagnifierInside();
-    doc.UpdateMagnifier();
-    EXPECT_FALSE(doc.MagnifierKeepsInside());
-    EXPECT_EQ(doc.MagnifierOriginX(), 1024 - 256);
-    EXPECT_EQ(doc.MagnifierOriginY(), 768 - 256);
+    doc.Magnifier().SetCentre(511, doc.Magnifier().Y());
+    doc.Magnifier().SetCentre(doc.Magnifier().X(), 383);
+    doc.Magnifier().KeepInside();
+    doc.Magnifier().Update();
+    EXPECT_FALSE(doc.Magnifier().KeepsInside());
+    EXPECT_EQ(doc.Magnifier().OriginX(), 1024 - 256);
+    EXPECT_EQ(doc.Magnifier().OriginY(), 768 - 256);
     EXPECT_EQ(Mismatches(Shown(), Direct(doc, 768, 512, 256), 0, 256, 0, 256), 0);
     // Without the flag the square runs past the corner.
-    doc.UpdateMagnifier();
-    EXPECT_EQ(doc.MagnifierOriginX(), 1022 - 128);
-    EXPECT_EQ(doc.MagnifierOriginY(), 766 - 128);
+    doc.Magnifier().Update();
+    EXPECT_EQ(doc.Magnifier().OriginX(), 1022 - 128);
+    EXPECT_EQ(doc.Magnifier().OriginY(), 766 - 128);
     EXPECT_EQ(Px(Shown(), 255, 255)[0], PatternByte(255, 255));
 }
 
@@ -339,21 +339,21 @@ TEST_F(Magnifier, AnAbortedDevelopmentKeepsThePreviousImage)
     Image(512, 384, true);
     doc.SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
-    doc.SetMagnifierCentre(256, doc.MagnifierY());
-    doc.SetMagnifierCentre(doc.MagnifierX(), 192);
-    doc.UpdateMagnifier();
-    const auto image = doc.MagnifierImage();
+    doc.Magnifier().SetCentre(256, doc.Magnifier().Y());
+    doc.Magnifier().SetCentre(doc.Magnifier().X(), 192);
+    doc.Magnifier().Update();
+    const auto image = doc.Magnifier().Image();
     const auto histogram = doc.Histogram();
-    const int64_t red = doc.Fringe().red, blue = doc.Fringe().blue;
+    const int64_t red = doc.Magnifier().Fringe().red, blue = doc.Magnifier().Fringe().blue;
     const int bitmaps = host.bitmaps;
-    doc.SetMagnifierCentre(100, doc.MagnifierY());
+    doc.Magnifier().SetCentre(100, doc.Magnifier().Y());
     StopAt stop;
-    EXPECT_EQ(doc.UpdateMagnifier(doc.PrepareDevelopment(), &stop), DevelopStatus::Aborted);
-    EXPECT_EQ(doc.MagnifierImage(), image);
+    EXPECT_EQ(doc.Magnifier().Update(doc.PrepareDevelopment(), &stop), DevelopStatus::Aborted);
+    EXPECT_EQ(doc.Magnifier().Image(), image);
     EXPECT_EQ(doc.Histogram(), histogram);
-    EXPECT_EQ(doc.Fringe().red, red);
-    EXPECT_EQ(doc.Fringe().blue, blue);
-    EXPECT_EQ(doc.MagnifierOriginX(), 128);
+    EXPECT_EQ(doc.Magnifier().Fringe().red, red);
+    EXPECT_EQ(doc.Magnifier().Fringe().blue, blue);
+    EXPECT_EQ(doc.Magnifier().OriginX(), 128);
     EXPECT_EQ(host.bitmaps, bitmaps);
 }
 
@@ -362,38 +362,38 @@ TEST_F(Magnifier, DisplayChoiceConvertsOrLeavesItToTheGui)
     Image(512, 384, true);
     doc.SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
-    doc.SetMagnifierCentre(256, doc.MagnifierY());
-    doc.SetMagnifierCentre(doc.MagnifierX(), 192);
+    doc.Magnifier().SetCentre(256, doc.Magnifier().Y());
+    doc.Magnifier().SetCentre(doc.Magnifier().X(), 192);
     doc.Edit().SetField(ParamField::ICC, 1); // Adobe RGB (1998) output
 
-    doc.UpdateMagnifier();
-    ASSERT_NE(doc.MagnifierImage(), nullptr);
-    EXPECT_TRUE(doc.MagnifierImage()->colorManaged);
-    EXPECT_EQ(doc.MagnifierImage()->profile, doc.Colors().ProfileForDisplay(1));
+    doc.Magnifier().Update();
+    ASSERT_NE(doc.Magnifier().Image(), nullptr);
+    EXPECT_TRUE(doc.Magnifier().Image()->colorManaged);
+    EXPECT_EQ(doc.Magnifier().Image()->profile, doc.Colors().ProfileForDisplay(1));
     const RgbPlane square = Direct(doc, 128, 64, 256);
-    EXPECT_EQ(Mismatches(*doc.MagnifierImage(), square, 0, 256, 0, 256), 0);
+    EXPECT_EQ(Mismatches(*doc.Magnifier().Image(), square, 0, 256, 0, 256), 0);
 
     ASSERT_TRUE(doc.Colors().SetDisplayChoice(DisplayChoice::Srgb)); // LittleCMS to sRGB
-    doc.UpdateMagnifier();
-    ASSERT_NE(doc.MagnifierImage(), nullptr);
-    EXPECT_FALSE(doc.MagnifierImage()->colorManaged);
+    doc.Magnifier().Update();
+    ASSERT_NE(doc.Magnifier().Image(), nullptr);
+    EXPECT_FALSE(doc.Magnifier().Image()->colorManaged);
     RgbPlane converted = square;
     const auto transform = doc.Colors().Transform(1);
     ASSERT_NE(transform, nullptr);
     transform->Apply(converted.rgb.data(), converted.rgb.data(), converted.rgb.size() / 3);
     EXPECT_NE(converted.rgb, square.rgb);
-    EXPECT_EQ(Mismatches(*doc.MagnifierImage(), converted, 0, 256, 0, 256), 0);
+    EXPECT_EQ(Mismatches(*doc.Magnifier().Image(), converted, 0, 256, 0, 256), 0);
 }
 
 TEST_F(Magnifier, NothingWithoutAnImage)
 {
-    doc.SetMagnifierCentre(256, doc.MagnifierY());
-    doc.SetMagnifierCentre(doc.MagnifierX(), 192);
-    doc.KeepMagnifierInside();
-    doc.UpdateMagnifier();
-    EXPECT_EQ(doc.MagnifierImage(), nullptr);
+    doc.Magnifier().SetCentre(256, doc.Magnifier().Y());
+    doc.Magnifier().SetCentre(doc.Magnifier().X(), 192);
+    doc.Magnifier().KeepInside();
+    doc.Magnifier().Update();
+    EXPECT_EQ(doc.Magnifier().Image(), nullptr);
     EXPECT_EQ(host.bitmaps, 0);
-    EXPECT_TRUE(doc.MagnifierKeepsInside());
+    EXPECT_TRUE(doc.Magnifier().KeepsInside());
 }
 
 } // namespace

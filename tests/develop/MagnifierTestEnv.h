@@ -25,7 +25,7 @@ public:
         if (event != DocImageEvent::MagnifierRendered)
             return;
         ++bitmaps;
-        last = doc.MagnifierImage();
+        last = doc.Magnifier().Image();
         if (onBitmap)
             onBitmap();
     }

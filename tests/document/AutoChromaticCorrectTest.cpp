@@ -84,13 +84,13 @@ TEST_F(AutoChromatic, TrialScoresTheBorderWithoutTouchingTheLensRecord)
         SCOPED_TRACE("rotate " + std::to_string(rotate));
         doc.Edit().SetField(ParamField::rotate, rotate);
         std::vector<std::pair<int, int>> origins;
-        host.onBitmap = [&] { origins.push_back({doc.MagnifierOriginX(), doc.MagnifierOriginY()}); };
+        host.onBitmap = [&] { origins.push_back({doc.Magnifier().OriginX(), doc.Magnifier().OriginY()}); };
         const int centres = host.centres;
         const DevelopContext base = doc.PrepareDevelopment();
         const FringeSums right = ScoreChromaticTrial(doc, base, 23, -9);
         ASSERT_EQ(origins.size(), 16u);
         EXPECT_EQ(host.centres, centres + 16);
-        EXPECT_FALSE(doc.MagnifierKeepsInside());
+        EXPECT_FALSE(doc.Magnifier().KeepsInside());
         // Every square lies inside the picture and touches its border; together
         // they reach all four sides.
         std::set<int> sides;
@@ -138,11 +138,11 @@ TEST_F(AutoChromatic, CommandFindsAKnownRadialShift)
     record.chromaBlue = -60;
     record.vignetteMidpoint = 20;
     doc.Edit().SetLens(record);
-    doc.SetMagnifierCentre(300, doc.MagnifierY());
-    doc.SetMagnifierCentre(doc.MagnifierX(), 100);
+    doc.Magnifier().SetCentre(300, doc.Magnifier().Y());
+    doc.Magnifier().SetCentre(doc.Magnifier().X(), 100);
     host.sizes.clear();
 
-    doc.OnAutoChromaticCorrect();
+    doc.Magnifier().OnAutoChromaticCorrect();
 
     const LensCorrectionSettings found = doc.Edit().Lens();
     EXPECT_NEAR(found.chromaRed, 23, 1);
@@ -168,10 +168,10 @@ TEST_F(AutoChromatic, CommandFindsAKnownRadialShift)
         EXPECT_EQ(host.percents[i], int(i) * 100 / 352);
     EXPECT_EQ(host.percents.size() % 16, 0u);
     EXPECT_EQ(host.bitmaps, 1 + int(host.percents.size()) + 1);
-    EXPECT_EQ(doc.MagnifierX(), 300);
-    EXPECT_EQ(doc.MagnifierY(), 100);
-    EXPECT_EQ(doc.MagnifierOriginX(), 300 - 128);
-    EXPECT_EQ(doc.MagnifierOriginY(), 100 - 128);
+    EXPECT_EQ(doc.Magnifier().X(), 300);
+    EXPECT_EQ(doc.Magnifier().Y(), 100);
+    EXPECT_EQ(doc.Magnifier().OriginX(), 300 - 128);
+    EXPECT_EQ(doc.Magnifier().OriginY(), 100 - 128);
 
     EXPECT_EQ(host.begins, 1);
     EXPECT_EQ(host.ends, 1);
@@ -189,11 +189,11 @@ TEST_F(AutoChromatic, AbortStopsTheRenders)
     doc.SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     doc.Edit().SetFeature(FeatureKind::LensCorrection, 1);
-    doc.SetMagnifierCentre(256, doc.MagnifierY());
-    doc.SetMagnifierCentre(doc.MagnifierX(), 192);
+    doc.Magnifier().SetCentre(256, doc.Magnifier().Y());
+    doc.Magnifier().SetCentre(doc.Magnifier().X(), 192);
     host.abortAfter = 20;
 
-    doc.OnAutoChromaticCorrect();
+    doc.Magnifier().OnAutoChromaticCorrect();
 
     // 20 renders, the 21st report sees the abort and nothing more is rendered
     // but the magnifier at its centre.
@@ -204,12 +204,12 @@ TEST_F(AutoChromatic, AbortStopsTheRenders)
     ASSERT_EQ(host.statuses.size(), 1u);
     EXPECT_TRUE(std::regex_match(host.statuses[0], std::regex(R"(Aborted\.\(\d+\.\d\dsec\.\))"))) << host.statuses[0];
     EXPECT_EQ(host.ends, 1);
-    EXPECT_EQ(doc.MagnifierX(), 256);
+    EXPECT_EQ(doc.Magnifier().X(), 256);
 }
 
 TEST_F(AutoChromatic, NothingWithoutAnImage)
 {
-    doc.OnAutoChromaticCorrect();
+    doc.Magnifier().OnAutoChromaticCorrect();
     EXPECT_EQ(host.begins, 0);
     EXPECT_TRUE(host.statuses.empty());
     EXPECT_EQ(doc.Edit().Lens(), DefaultLensCorrection());

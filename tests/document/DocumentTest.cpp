@@ -45,7 +45,7 @@ TEST(Document, ConstructionAllocatesMapsAndDefaults)
     EXPECT_EQ(doc.Histogram().size() * sizeof(int32_t), 12288u);
     EXPECT_EQ(doc.ToneResponse().size() * sizeof(uint16_t), 1536u);
     EXPECT_EQ(doc.Output().jpegQuality, 85);
-    EXPECT_EQ(doc.MagnifierX(), -1);
+    EXPECT_EQ(doc.Magnifier().X(), -1);
     EXPECT_TRUE(doc.CropUnits().IsNull());
     EXPECT_FALSE(doc.HasImage());
     EXPECT_EQ(doc.IncrementFileNumber(), 1);

@@ -52,8 +52,8 @@ TEST_F(ImageEvents, LoadDevelopAndCloseTellWhatChanged)
     EXPECT_EQ(log.events, (Events{DocImageEvent::SelectionHistogram, DocImageEvent::SelectionHistogram}));
 
     log.events.clear();
-    doc.SetMagnifierCentre(256, 192);
-    doc.UpdateMagnifier();
+    doc.Magnifier().SetCentre(256, 192);
+    doc.Magnifier().Update();
     EXPECT_EQ(log.events, (Events{DocImageEvent::MagnifierMoved, DocImageEvent::MagnifierRendered}));
     // The preview's next development renders nothing again.
     log.events.clear();
@@ -63,11 +63,11 @@ TEST_F(ImageEvents, LoadDevelopAndCloseTellWhatChanged)
     log.events.clear();
     doc.DeleteContents();
     EXPECT_EQ(log.events, Events{DocImageEvent::Closed});
-    EXPECT_EQ(doc.MagnifierImage(), nullptr);
+    EXPECT_EQ(doc.Magnifier().Image(), nullptr);
     // Without an image nothing is developed, nothing told.
     log.events.clear();
     doc.DevelopPreview(bits.data());
-    doc.UpdateMagnifier();
+    doc.Magnifier().Update();
     EXPECT_TRUE(log.events.empty());
 
     // Which histogram source each event renews.
@@ -84,22 +84,22 @@ TEST_F(ImageEvents, NewImageGetsItsSquareWhereTheMagnifierWas)
     ASSERT_TRUE(doc.OnOpenDocument(Raf("FIRST.RAF")));
     doc.DevelopPreview(bits.data());
     // Before the first centre: no square (the palette shows its pattern).
-    EXPECT_EQ(doc.MagnifierImage(), nullptr);
-    doc.SetMagnifierCentre(300, 200);
-    doc.UpdateMagnifier();
-    const std::shared_ptr<const DisplayImage> first = doc.MagnifierImage();
+    EXPECT_EQ(doc.Magnifier().Image(), nullptr);
+    doc.Magnifier().SetCentre(300, 200);
+    doc.Magnifier().Update();
+    const std::shared_ptr<const DisplayImage> first = doc.Magnifier().Image();
     ASSERT_NE(first, nullptr);
 
     test::ImageEventLog log(doc);
     ASSERT_TRUE(doc.OnOpenDocument(Raf("SECOND.RAF")));
-    EXPECT_EQ(doc.MagnifierImage(), nullptr); // the old square went with its image
+    EXPECT_EQ(doc.Magnifier().Image(), nullptr); // the old square went with its image
     doc.DevelopPreview(bits.data());
     EXPECT_EQ(log.events, (Events{DocImageEvent::Closed, DocImageEvent::LensInfoChanged, DocImageEvent::Loaded,
                                   DocImageEvent::PreviewDeveloped, DocImageEvent::MagnifierRendered}));
-    ASSERT_NE(doc.MagnifierImage(), nullptr);
-    EXPECT_NE(doc.MagnifierImage(), first);
-    EXPECT_EQ(doc.MagnifierX(), 300);
-    EXPECT_EQ(doc.MagnifierY(), 200);
+    ASSERT_NE(doc.Magnifier().Image(), nullptr);
+    EXPECT_NE(doc.Magnifier().Image(), first);
+    EXPECT_EQ(doc.Magnifier().X(), 300);
+    EXPECT_EQ(doc.Magnifier().Y(), 200);
 }
 
 TEST(ImageListeners, TokensLiveAsLongAsTheyAreKept)
@@ -120,10 +120,10 @@ TEST(ImageListeners, TokensLiveAsLongAsTheyAreKept)
             late = doc->Subscribe([&](DocImageEvent) { told.push_back(4); });
     });
     second = doc->Subscribe([&](DocImageEvent) { told.push_back(3); });
-    doc->SetMagnifierCentre(1, 1);
+    doc->Magnifier().SetCentre(1, 1);
     EXPECT_EQ(told, (std::vector<int>{1, 2}));
     told.clear();
-    doc->SetMagnifierCentre(2, 2);
+    doc->Magnifier().SetCentre(2, 2);
     EXPECT_EQ(told, (std::vector<int>{1, 2, 4}));
 
     // A moved token keeps its listener; a reset or destroyed one does not.
@@ -131,7 +131,7 @@ TEST(ImageListeners, TokensLiveAsLongAsTheyAreKept)
     dropper.Reset();
     late = {};
     told.clear();
-    doc->SetMagnifierCentre(3, 3);
+    doc->Magnifier().SetCentre(3, 3);
     EXPECT_EQ(told, std::vector<int>{1});
 
     // A listener that drops its own token finishes its call.
@@ -141,8 +141,8 @@ TEST(ImageListeners, TokensLiveAsLongAsTheyAreKept)
         self.Reset();
         ++calls;
     });
-    doc->SetMagnifierCentre(4, 4);
-    doc->SetMagnifierCentre(5, 5);
+    doc->Magnifier().SetCentre(4, 4);
+    doc->Magnifier().SetCentre(5, 5);
     EXPECT_EQ(calls, 1);
 
     // The document going tells no one, and the tokens outlive it.

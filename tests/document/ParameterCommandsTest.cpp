@@ -290,21 +290,21 @@ TEST_F(ParameterCommands, OutputColourSpaceRetagsOrRedevelops)
     CVelmoDoc doc(&host);
     test::EditLog log(doc.Edit());
     ASSERT_TRUE(doc.OnOpenDocument(path));
-    doc.SetMagnifierCentre(256, 192);
-    doc.UpdateMagnifier();
-    ASSERT_NE(doc.MagnifierImage(), nullptr);
+    doc.Magnifier().SetCentre(256, 192);
+    doc.Magnifier().Update();
+    ASSERT_NE(doc.Magnifier().Image(), nullptr);
 
     // The GUI converts: the pictures keep their pixels and take the profile.
     log.changes.clear();
     const test::ImageEventLog images(doc);
-    const std::vector<uint8_t> pixels = doc.MagnifierImage()->bgr;
+    const std::vector<uint8_t> pixels = doc.Magnifier().Image()->bgr;
     EXPECT_TRUE(doc.Commands().SetOutputColorSpace(1));
     EXPECT_EQ(doc.Edit().Params().ICC, 1);
     EXPECT_EQ(host.profiles, std::vector<int>{1});
     EXPECT_EQ(host.bitmapUpdates, 1);
     EXPECT_EQ(images.events, std::vector<DocImageEvent>{DocImageEvent::MagnifierRendered});
-    EXPECT_EQ(doc.MagnifierImage()->bgr, pixels);
-    EXPECT_EQ(*doc.MagnifierImage()->profile, *doc.Colors().ProfileForDisplay(1));
+    EXPECT_EQ(doc.Magnifier().Image()->bgr, pixels);
+    EXPECT_EQ(*doc.Magnifier().Image()->profile, *doc.Colors().ProfileForDisplay(1));
     EXPECT_EQ(log.Refreshes(), 0);
 
     // LittleCMS converts: everything is developed again.
@@ -327,8 +327,8 @@ TEST_F(ParameterCommands, MagnifierSizeTakesOnlyItsTwoSizes)
         if (change.target == EditTarget::Switch && change.switchId == SwitchId::MagnifierSize)
             sizes.push_back(doc.Edit().Switch(SwitchId::MagnifierSize));
     });
-    EXPECT_TRUE(doc.SetMagnifierSize(512));
-    EXPECT_FALSE(doc.SetMagnifierSize(300));
+    EXPECT_TRUE(doc.Magnifier().SetSize(512));
+    EXPECT_FALSE(doc.Magnifier().SetSize(300));
     EXPECT_EQ(doc.Edit().Switch(SwitchId::MagnifierSize), 512);
     EXPECT_EQ(sizes, std::vector<int>{512});
 }

@@ -84,10 +84,10 @@ TEST_F(SpotWhiteBalance, BlackOrReversedAreasAndLensCorrection)
 TEST_F(SpotWhiteBalance, FromTheMagnifierAtFullSize)
 {
     doc.SetSizeMode(0);
-    doc.SetMagnifierOrigin(10, 10);
+    doc.Magnifier().SetOrigin(10, 10);
     Fill(28, 28, 33, 33, 100, 100, 400);
     // Magnifier (40, 40) at scale 2 is image (30, 30).
-    ASSERT_TRUE(doc.SpotWhiteBalanceFromMagnifier(40, 40));
+    ASSERT_TRUE(doc.Magnifier().SpotWhiteBalance(40, 40));
     EXPECT_EQ(doc.Edit().Params().customWB1, 1024);
     EXPECT_EQ(doc.Edit().Params().customWB3, 4096);
 }

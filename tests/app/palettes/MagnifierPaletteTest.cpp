@@ -375,10 +375,10 @@ private slots:
         // The pattern until the document renders.
         QVERIFY(bar.ShowsPicture());
         QVERIFY(bar.Square() == nullptr);
-        doc.SetMagnifierCentre(256, 192);
-        doc.UpdateMagnifier();
+        doc.Magnifier().SetCentre(256, 192);
+        doc.Magnifier().Update();
         QVERIFY(bar.Square() != nullptr);
-        QCOMPARE(bar.Square(), doc.MagnifierImage());
+        QCOMPARE(bar.Square(), doc.Magnifier().Image());
 
         // Grid 2: one line each way through the square's middle, white XOR.
         bar.SetZoom(2);
@@ -403,13 +403,13 @@ private slots:
         QCOMPARE(doc.Edit().Params().whiteBalance, doc.Edit().UseRafWB() ? 11 : 7);
 
         // A new file: its own square at the same centre, not the old one.
-        const std::shared_ptr<const DisplayImage> first = doc.MagnifierImage();
+        const std::shared_ptr<const DisplayImage> first = doc.Magnifier().Image();
         run.App().OpenDocumentFile(WriteSceneRaf(dir.path(), "SECOND.RAF", 432));
         QVERIFY(doc.HasImage());
         QVERIFY(bar.Square() != nullptr);
         QVERIFY(bar.Square() != first);
-        QCOMPARE(bar.Square(), doc.MagnifierImage());
-        QCOMPARE(doc.MagnifierX(), 256);
+        QCOMPARE(bar.Square(), doc.Magnifier().Image());
+        QCOMPARE(doc.Magnifier().X(), 256);
 
         // No image: nothing shown, nothing copied, no readout.
         run.App().OnFileNew();

@@ -185,8 +185,8 @@ private slots:
             qInfo("screenshot: %s", qPrintable(file));
         };
         auto showsDocumentSquare = [&](const QImage& screen) {
-            return doc.MagnifierImage() != nullptr &&
-                   ShowsSquare(screen, MagnifierBitmap(*doc.MagnifierImage()), bar.Scroll().Origin(), bar.Zoom());
+            return doc.Magnifier().Image() != nullptr &&
+                   ShowsSquare(screen, MagnifierBitmap(*doc.Magnifier().Image()), bar.Scroll().Origin(), bar.Zoom());
         };
 
         // Until the first click the square's test pattern shows.

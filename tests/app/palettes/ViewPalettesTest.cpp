@@ -359,8 +359,8 @@ private slots:
         for (int i = 0; i < 200 && !view.HasFullSizeBitmap(); ++i)
             ProcessEvents(50);
         // The edge of the resolution chart.
-        doc.SetMagnifierCentre(300, 262);
-        doc.UpdateMagnifier();
+        doc.Magnifier().SetCentre(300, 262);
+        doc.Magnifier().Update();
         frame.ExecuteCommand(ID_MAGNIFIER_ZOOM1 + 2);
         frame.ExecuteCommand(ID_HISTOGRAM_SOURCE_FIRST);
         ProcessEvents(100);
