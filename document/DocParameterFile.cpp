@@ -8,10 +8,8 @@
 #include "params/ParameterFile.h"
 #include "platform/core/PrivateProfile.h"
 
-#include <cfloat>
-#include <cmath>
+#include <optional>
 #include <string>
-#include <string_view>
 
 namespace velmo {
 
@@ -19,30 +17,14 @@ namespace {
 
 constexpr const char* S = kParamFileSection;
 
-// The flag of a feature block in a parameter file; loads the block when the
-// flag is set. A block that cannot be read leaves the feature off.
+// A feature block whose flag is set in a parameter file is loaded. A block
+// that cannot be read leaves the feature off.
 template <typename Load>
-void ReadFeatureBlock(EditState& edit, FeatureKind kind, const char* blockKey, const std::string& path, Load load)
+void ReadFeatureBlock(EditState& edit, FeatureKind kind, bool on, Load load)
 {
-    const bool on = GetPrivateProfileInt(S, FlagKey(blockKey), 0, path) != 0;
     edit.SetFeature(kind, on);
     if (on && !load())
         edit.SetFeature(kind, false);
-}
-
-// Whether a float key's text starts with a decimal number (after blanks and
-// a sign), as the float reader takes it. Text without one would read as 0,
-// which is a valid exponent: it keeps the current value instead, as a
-// missing key does.
-bool HoldsNumber(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
-    return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
 }
 
 } // namespace
@@ -53,41 +35,24 @@ bool ReadParameterFile(const std::string& path, CVelmoDoc& doc)
         return false;
     EditState& edit = doc.Edit();
 
-    const int useRafWB = edit.UseRafWB() ? 1 : 0;
-    const int stored = GetPrivateProfileInt(S, kUseRafWBKey, useRafWB, path) != 0 ? 1 : 0;
+    const bool useRafWB = edit.UseRafWB();
+    const bool stored = ReadParameterFileUseRafWB(path, useRafWB);
     if (stored != useRafWB) {
         // The palettes fill their white-balance lists again for the switch.
-        edit.SetSwitch(SwitchId::UseRafWB, stored);
+        edit.SetSwitch(SwitchId::UseRafWB, stored ? 1 : 0);
         doc.SetDefaultParameters();
     }
 
-    DevParams record = edit.Params();
-    record.easySR = 0;
-    const DevParams before = record;
-    for (const ParamFieldInfo& f : ParamFileFields()) {
-        if (IsWhiteBalanceField(f.id))
-            continue;
-        if (f.type == ParamType::Float) {
-            float& field = record.*f.floatField;
-            const std::string text = GetPrivateProfileString(S, f.fileKey, FormatFloatF(field), path);
-            const double v = ParseFloat(text);
-            // Beyond the float range the value keeps its current one.
-            if (HoldsNumber(text) && std::fabs(v) <= FLT_MAX)
-                field = float(v);
-        } else {
-            int32_t& field = record.*f.intField;
-            field = GetPrivateProfileInt(S, f.fileKey, field, path);
-        }
-    }
-    ReadWhiteBalanceKeys(record, path, doc.FamilyTable());
-    // Indices, divisors and the rotation command need their ranges.
-    SanitizeDevParams(record, before);
-    edit.SetParams(record);
+    const std::optional<ParameterFileContents> read = ReadParameterFile(path, edit.Params(), doc.FamilyTable());
+    if (!read)
+        return false;
+    edit.SetParams(read->record);
 
-    ReadFeatureBlock(edit, FeatureKind::FreeCurve, kFreeCurveBlockKey, path, [&] { return doc.LoadFreeCurve(path); });
-    ReadFeatureBlock(edit, FeatureKind::SelectiveColors, kColorTableBlockKey, path,
+    ReadFeatureBlock(edit, FeatureKind::FreeCurve, read->FeatureOn(FeatureKind::FreeCurve),
+                     [&] { return doc.LoadFreeCurve(path); });
+    ReadFeatureBlock(edit, FeatureKind::SelectiveColors, read->FeatureOn(FeatureKind::SelectiveColors),
                      [&] { return LoadSelectiveColorFile(doc, path); });
-    ReadFeatureBlock(edit, FeatureKind::LensCorrection, kLensBlockKey, path,
+    ReadFeatureBlock(edit, FeatureKind::LensCorrection, read->FeatureOn(FeatureKind::LensCorrection),
                      [&] { return LoadLensCorrectionFile(doc, path); });
     return true;
 }

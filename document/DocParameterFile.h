@@ -13,11 +13,8 @@ class CVelmoDoc;
 //  1. "UseRafWB": when it differs from the switch, the switch flips, the
 //     palettes refill their white-balance lists and the parameters return to
 //     the family defaults (the frame's Reset), before the other keys apply;
-//  2. easySR = 0, so a file without "easySR" gives 0;
-//  3. the record keys, each defaulting to the current value (floats through
-//     their "%f" text); then the white-balance keys with their version rule;
-//     every value out of range keeps the value it had before the read;
-//  4. each feature's enable flag from its "_flag" key (default 0); when set,
+//  2. the record as params/ParameterFile.h reads it over the current one;
+//  3. each feature's enable flag from its "_flag" key (default 0); when set,
 //     its block is loaded (the lens block also in its 28-byte form, with
 //     coefficient 200). A block that cannot be read leaves its table as it
 //     was and the feature off.
