@@ -74,7 +74,7 @@ void CVelmoDoc::OnAutoChromaticCorrect()
             ResumeWorker();
     }
     if (!edit.FeatureOn(FeatureKind::LensCorrection))
-        ToggleFeature(FeatureKind::LensCorrection);
+        files.ToggleFeature(FeatureKind::LensCorrection);
     if (edit.Switch(SwitchId::MagnifierSize) != kSearchMagnifierSize) {
         edit.SetSwitch(SwitchId::MagnifierSize, kSearchMagnifierSize);
         UpdateMagnifier();

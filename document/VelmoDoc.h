@@ -19,6 +19,7 @@
 #include "document/DocImageEvents.h"
 #include "document/DocValues.h"
 #include "document/SaveCache.h"
+#include "document/SideFiles.h"
 #include "exif/ExifParser.h"
 #include "exif/WhiteBalanceTables.h"
 #include "params/DevParams.h"
@@ -62,18 +63,6 @@ struct CameraLens {
     float focalLength = 0.0f; // millimetres
 };
 
-// The document's remembered paths.
-struct DocumentPaths {
-    std::string source;           // the RAW image
-    std::string parameters;       // .VMR
-    std::string lens;             // .VML
-    std::string selectiveColors;  // .VMC
-    std::string toneCurve;        // .VMT
-    std::string whiteBalance;     // .VMW
-    std::string displayProfile;   // "UseLittleCMSprofile"
-    std::string otherColorProfile; // "OtherColorProfile"
-};
-
 class CVelmoDoc {
 public:
     static constexpr int kPreviewWidth = ::velmo::kPreviewWidth;
@@ -111,6 +100,10 @@ public:
     // (params/EditState.h).
     EditState& Edit() { return edit; }
     const EditState& Edit() const { return edit; }
+    // The side files: the remembered paths, the parameter, feature and
+    // white-balance file commands.
+    SideFiles& Files() { return files; }
+    const SideFiles& Files() const { return files; }
     // The background worker, for its state (idle, paused, the abort request).
     const PreviewWorker& Worker() const { return *worker; }
 
@@ -404,10 +397,9 @@ public:
     // dropped (it no longer matches the crop).
     void SetCrop(const Rect& units, const Rect& imagePixels);
 
-    // --- Paths ----------------------------------------------------------------------
-    const DocumentPaths& Paths() const { return paths; }
-    const std::string& SourcePath() const { return paths.source; }
-    void SetPaths(const DocumentPaths& newPaths) { paths = newPaths; }
+    // --- Opening files -----------------------------------------------------------------
+    // The RAW image's path (Files().Paths().source).
+    const std::string& SourcePath() const { return files.Paths().source; }
 
     // Opens a file by its extension: a RAW image (.RAF, .BAY) or a side file
     // applied to the current state. True only for a RAW image loaded.
@@ -416,30 +408,6 @@ public:
     const CameraLens& Lens() const { return cameraLens; }
     // How long each stage of the last RAW load took.
     const LoadTimings& Timings() const { return loadTimings; }
-
-    // Parameter and feature files (document/DocParameterFile.cpp, document/DocFeatureFiles.cpp).
-    // The load commands hand the chosen path to OnOpenDocument; the save
-    // commands write the file, add it to its recent list and remember it,
-    // or report the failure and change nothing. They return whether the file
-    // was written. The GUI's file dialogs choose the paths.
-    void OnLoadParameters(const std::string& path);
-    // To the remembered parameter file, else beside the source image with the
-    // parameters extension (false without either).
-    bool OnSaveParameters();
-    bool OnSaveParametersAs(const std::string& path);
-    void OnLoadToneCurve(const std::string& path);
-    bool OnSaveToneCurveAs(const std::string& path);
-    void OnLoadLensCorrection(const std::string& path);
-    bool OnSaveLensCorrectionAs(const std::string& path);
-    void OnLoadSelectiveColors(const std::string& path);
-    bool OnSaveSelectiveColorsAs(const std::string& path);
-    void OnLoadSpotWhiteBalance(const std::string& path);
-    bool OnSaveSpotWhiteBalance(const std::string& path);
-    // Reads struct "FreeCurve" into the edit state and rebuilds the curves;
-    // false (nothing changed) when it cannot be read.
-    bool LoadFreeCurve(const std::string& path);
-    // Switches a feature's enable flag and lets the palettes follow.
-    void ToggleFeature(FeatureKind kind);
 
     // Spot white balance from the mean colour of an area of the demosaiced
     // image: a rectangle or a 5 x 5 block at a point of the preview frame, or
@@ -510,14 +478,6 @@ private:
     // the embedded JPEG.
     void ApplyCameraSettings(const std::string& path, bool bay, int frames, const ExifCameraValues& camera);
     bool OpenUserProfile(const std::string& path);
-    // Side-file branches of OnOpenDocument (document/OpenSideFiles.cpp); true when
-    // the file was applied.
-    bool OpenCropFrameFile(const std::string& path);
-    bool OpenParameterFile(const std::string& path);
-    bool OpenFeatureFile(FeatureKind kind, const std::string& path);
-    bool OpenWhiteBalanceFile(const std::string& path);
-    bool SaveParametersTo(const std::string& path);
-    bool SaveFeatureFile(FeatureKind kind, const std::string& path);
     void ReadColorSettings();
     FamilyWhiteBalanceTable& FamilyTableToWrite() { return familyWb[FamilyTableIndex(cameraFamily)]; }
     // The job of the next full preview from the current state; null when
@@ -549,7 +509,7 @@ private:
     std::unique_ptr<ColorManager> colors;
     DocProgress progressChannel{*this};
 
-    DocumentPaths paths;
+    SideFiles files{*this};
     OutputOptions outputOptions;
     int incrementFileNumber = 1;
     int clipWarning = 0;

@@ -1,6 +1,5 @@
 // The document's side of parameter files: reading one into the edit state
 // (the switch, the record, the feature blocks and their flags) and saving.
-#include "document/DocParameterFile.h"
 #include "document/VelmoDoc.h"
 #include "params/FeatureFiles.h"
 #include "params/ParamFields.h"
@@ -70,7 +69,7 @@ TEST_P(ParameterFileRoundTrip, EveryStoredFieldAndTheFeatureBlocks)
     const FreeCurveStore curveBefore = doc.Edit().FreeCurve();
 
     test::EditLog log(doc.Edit());
-    ASSERT_TRUE(ReadParameterFile(path, doc));
+    ASSERT_TRUE(doc.Files().ApplyParameterFile(path));
     ExpectStoredFieldsEqual(doc.Edit().Params(), written);
     ExpectUnstoredFieldsEqual(doc.Edit().Params(), before);
     EXPECT_EQ(doc.Edit().Switch(SwitchId::UseRafWB), 1);
@@ -101,9 +100,9 @@ TEST_F(ParameterFile, KeysStandInFileOrderWithTheirFormats)
 {
     CVelmoDoc doc(&host);
     doc.Edit().SetParams(StoredSample());
-    { DocumentPaths p = doc.Paths(); p.source = "/photos/DSCF0001.RAF"; doc.SetPaths(p); }
+    { DocumentPaths p = doc.Files().Paths(); p.source = "/photos/DSCF0001.RAF"; doc.Files().SetPaths(p); }
     const std::string path = dir.File("order.VMR");
-    ASSERT_TRUE(doc.OnSaveParametersAs(path));
+    ASSERT_TRUE(doc.Files().OnSaveParametersAs(path));
     const std::vector<std::string> expected = {
         "[Settings]",
         "version=71",
@@ -155,7 +154,7 @@ TEST_F(ParameterFile, KeysStandInFileOrderWithTheirFormats)
     // "FileName" keeps its place.
     for (FeatureKind kind : {FeatureKind::LensCorrection, FeatureKind::SelectiveColors, FeatureKind::FreeCurve})
         doc.Edit().SetFeature(kind, true);
-    ASSERT_TRUE(doc.OnSaveParametersAs(path));
+    ASSERT_TRUE(doc.Files().OnSaveParametersAs(path));
     std::vector<std::string> keys;
     for (const std::string& line : test::ReadLines(path))
         keys.push_back(line.substr(0, line.find('=')));
@@ -172,14 +171,14 @@ TEST_F(ParameterFile, StaleFlagOfADisabledFeatureStillEnablesIt)
     const std::string path = dir.File("stale.VMR");
     doc.Edit().SetFeature(FeatureKind::FreeCurve, 1);
     doc.Edit().SetFreeCurve(test::SampleFreeCurve());
-    ASSERT_TRUE(doc.OnSaveParametersAs(path));
+    ASSERT_TRUE(doc.Files().OnSaveParametersAs(path));
     doc.Edit().SetFeature(FeatureKind::FreeCurve, 0);
-    ASSERT_TRUE(doc.OnSaveParametersAs(path));
+    ASSERT_TRUE(doc.Files().OnSaveParametersAs(path));
     EXPECT_EQ(GetPrivateProfileInt("Settings", "FreeCurve_flag", -1, path), 1);
     EXPECT_EQ(GetPrivateProfileInt("Settings", "bFreeCurve", -1, path), 0);
 
     doc.Edit().SetFreeCurve(FreeCurveStore{});
-    ASSERT_TRUE(ReadParameterFile(path, doc));
+    ASSERT_TRUE(doc.Files().ApplyParameterFile(path));
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::FreeCurve), 1);
     const FreeCurveStore sample = test::SampleFreeCurve();
     EXPECT_EQ(std::memcmp(&doc.Edit().FreeCurve(), &sample, sizeof sample), 0);
@@ -198,7 +197,7 @@ TEST_F(ParameterFile, UseRafWBFlipResetsBeforeTheKeysApply)
     const std::string path = dir.File("oldwb.VMR");
     ASSERT_TRUE(test::WriteText(path, "[Settings]\r\nUseRafWB=0\r\nhue=10\r\n"));
     test::EditLog log(doc.Edit());
-    ASSERT_TRUE(ReadParameterFile(path, doc));
+    ASSERT_TRUE(doc.Files().ApplyParameterFile(path));
     EXPECT_EQ(doc.Edit().Switch(SwitchId::UseRafWB), 0);
     // The palettes are told of the switch (they fill their lists again).
     EXPECT_EQ(log.Count(EditTarget::Switch), 1);
@@ -209,7 +208,7 @@ TEST_F(ParameterFile, UseRafWBFlipResetsBeforeTheKeysApply)
 
     // The same switch changes nothing before the keys.
     doc.Edit().SetField(ParamField::contrast, 50);
-    ASSERT_TRUE(ReadParameterFile(path, doc));
+    ASSERT_TRUE(doc.Files().ApplyParameterFile(path));
     EXPECT_EQ(log.Count(EditTarget::Switch), 1);
     EXPECT_EQ(doc.Edit().Params().contrast, 50);
 }
@@ -226,7 +225,7 @@ TEST_F(ParameterFile, LensBlocksOfBothLengthsAndBrokenBlocks)
     current.flags = 1;
     current.fisheyeAngle = 150;
     doc.Edit().SetLens(current);
-    ASSERT_TRUE(ReadParameterFile(path, doc));
+    ASSERT_TRUE(doc.Files().ApplyParameterFile(path));
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), 1);
     LensCorrectionSettings expected = old;
     expected.coefficient = 200;
@@ -240,7 +239,7 @@ TEST_F(ParameterFile, LensBlocksOfBothLengthsAndBrokenBlocks)
     text.back() = text.back() == '0' ? '1' : '0';
     ASSERT_TRUE(WritePrivateProfileString("Settings", "DistorionSettings", std::string_view(text), path));
     doc.Edit().SetLens(current);
-    ASSERT_TRUE(ReadParameterFile(path, doc));
+    ASSERT_TRUE(doc.Files().ApplyParameterFile(path));
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), 0);
     EXPECT_EQ(doc.Edit().Lens(), current);
 }
@@ -252,8 +251,8 @@ TEST_F(ParameterFile, MissingFileChangesNothing)
     doc.Edit().SetFeature(FeatureKind::FreeCurve, true);
     doc.Edit().SetFeature(FeatureKind::LensCorrection, true);
     const DevParams before = doc.Edit().Params();
-    EXPECT_FALSE(ReadParameterFile(dir.File("none.VMR"), doc));
-    EXPECT_FALSE(ReadParameterFile(dir.path(), doc));
+    EXPECT_FALSE(doc.Files().ApplyParameterFile(dir.File("none.VMR")));
+    EXPECT_FALSE(doc.Files().ApplyParameterFile(dir.path()));
     EXPECT_EQ(doc.Edit().Params(), before);
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::FreeCurve), 1);
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), 1);
@@ -262,44 +261,44 @@ TEST_F(ParameterFile, MissingFileChangesNothing)
 TEST_F(ParameterFile, SaveNamesTheFileAfterTheImageAndRemembersIt)
 {
     CVelmoDoc doc(&host);
-    EXPECT_FALSE(doc.OnSaveParameters()); // neither a parameter file nor an image
+    EXPECT_FALSE(doc.Files().OnSaveParameters()); // neither a parameter file nor an image
     EXPECT_TRUE(host.recent.empty());
 
-    { DocumentPaths p = doc.Paths(); p.source = dir.File("DSCF0001.RAF"); doc.SetPaths(p); }
-    ASSERT_TRUE(doc.OnSaveParameters());
+    { DocumentPaths p = doc.Files().Paths(); p.source = dir.File("DSCF0001.RAF"); doc.Files().SetPaths(p); }
+    ASSERT_TRUE(doc.Files().OnSaveParameters());
     const std::string beside = dir.File("DSCF0001.VMR");
     EXPECT_EQ(GetPrivateProfileString("Settings", "FileName", "", beside), doc.SourcePath());
-    EXPECT_EQ(doc.Paths().parameters, beside);
+    EXPECT_EQ(doc.Files().Paths().parameters, beside);
     EXPECT_EQ(host.recent, (std::vector<SideFileHost::Recent>{{RecentListKind::Parameters, beside}}));
     EXPECT_EQ(host.cropWrites, std::vector<std::string>{beside});
 
     // Saving again overwrites the remembered file, never numbering it.
     doc.Edit().SetField(ParamField::hue, 33);
-    ASSERT_TRUE(doc.OnSaveParameters());
+    ASSERT_TRUE(doc.Files().OnSaveParameters());
     EXPECT_EQ(GetPrivateProfileInt("Settings", "hue", 0, beside), 33);
     const std::string other = dir.File("other.VMR");
-    ASSERT_TRUE(doc.OnSaveParametersAs(other));
-    EXPECT_EQ(doc.Paths().parameters, other);
+    ASSERT_TRUE(doc.Files().OnSaveParametersAs(other));
+    EXPECT_EQ(doc.Files().Paths().parameters, other);
     EXPECT_TRUE(messages.calls.empty());
 }
 
 TEST_F(ParameterFile, WriteFailuresAreReportedAndNotRemembered)
 {
     CVelmoDoc doc(&host);
-    { DocumentPaths p = doc.Paths(); p.source = dir.File("DSCF0002.RAF"); doc.SetPaths(p); }
+    { DocumentPaths p = doc.Files().Paths(); p.source = dir.File("DSCF0002.RAF"); doc.Files().SetPaths(p); }
     const std::string unwritable = dir.File("no-such-dir/set.VMR");
-    EXPECT_FALSE(doc.OnSaveParametersAs(unwritable));
+    EXPECT_FALSE(doc.Files().OnSaveParametersAs(unwritable));
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_NE(messages.calls[0].text.find(unwritable), std::string::npos);
     EXPECT_TRUE(host.recent.empty());
-    EXPECT_TRUE(doc.Paths().parameters.empty());
+    EXPECT_TRUE(doc.Files().Paths().parameters.empty());
 
     // The crop keys that could not be written fail the save too.
     host.cropWriteResult = false;
-    EXPECT_FALSE(doc.OnSaveParametersAs(dir.File("crop.VMR")));
+    EXPECT_FALSE(doc.Files().OnSaveParametersAs(dir.File("crop.VMR")));
     EXPECT_EQ(messages.calls.size(), 2u);
     EXPECT_TRUE(host.recent.empty());
-    EXPECT_TRUE(doc.Paths().parameters.empty());
+    EXPECT_TRUE(doc.Files().Paths().parameters.empty());
 }
 
 } // namespace
