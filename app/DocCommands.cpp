@@ -34,26 +34,26 @@ struct SideFile {
     unsigned filter;
     OutputFileKind kind; // of its default name
     std::string DocumentPaths::*remembered;
-    void (CVelmoDoc::*load)(const std::string&);
-    bool (CVelmoDoc::*save)(const std::string&);
+    void (SideFiles::*load)(const std::string&);
+    bool (SideFiles::*save)(const std::string&);
 };
 
 
 const SideFile kSideFiles[] = {
     {ID_LOAD_PARAMS, ID_SAVE_PARAMS_AS, IDS_LOAD_PARAMS_TITLE, IDS_SAVE_PARAMS_TITLE, IDS_FILTER_PARAMETERS,
-     OutputFileKind::Parameters, &DocumentPaths::parameters, &CVelmoDoc::OnLoadParameters, &CVelmoDoc::OnSaveParametersAs},
+     OutputFileKind::Parameters, &DocumentPaths::parameters, &SideFiles::OnLoadParameters, &SideFiles::OnSaveParametersAs},
     {ID_LOAD_TONE_CURVE, ID_SAVE_TONE_CURVE_AS, IDS_LOAD_TONE_CURVE_TITLE, IDS_SAVE_TONE_CURVE_TITLE,
-     IDS_FILTER_TONE_CURVE, OutputFileKind::ToneCurve, &DocumentPaths::toneCurve, &CVelmoDoc::OnLoadToneCurve,
-     &CVelmoDoc::OnSaveToneCurveAs},
+     IDS_FILTER_TONE_CURVE, OutputFileKind::ToneCurve, &DocumentPaths::toneCurve, &SideFiles::OnLoadToneCurve,
+     &SideFiles::OnSaveToneCurveAs},
     {ID_LOAD_LENS, ID_SAVE_LENS_AS, IDS_LOAD_LENS_TITLE, IDS_SAVE_LENS_TITLE,
      IDS_FILTER_LENS, OutputFileKind::LensCorrection, &DocumentPaths::lens,
-     &CVelmoDoc::OnLoadLensCorrection, &CVelmoDoc::OnSaveLensCorrectionAs},
+     &SideFiles::OnLoadLensCorrection, &SideFiles::OnSaveLensCorrectionAs},
     {ID_LOAD_SELCOLOR, ID_SAVE_SELCOLOR_AS, IDS_LOAD_SELCOLOR_TITLE, IDS_SAVE_SELCOLOR_TITLE,
      IDS_FILTER_SELCOLOR, OutputFileKind::SelectiveColors, &DocumentPaths::selectiveColors,
-     &CVelmoDoc::OnLoadSelectiveColors, &CVelmoDoc::OnSaveSelectiveColorsAs},
+     &SideFiles::OnLoadSelectiveColors, &SideFiles::OnSaveSelectiveColorsAs},
     {ID_LOAD_SPOT_WB, ID_SAVE_SPOT_WB, IDS_LOAD_WB_TITLE, IDS_SAVE_WB_TITLE, IDS_FILTER_WHITE_BALANCE,
-     OutputFileKind::WhiteBalance, &DocumentPaths::whiteBalance, &CVelmoDoc::OnLoadSpotWhiteBalance,
-     &CVelmoDoc::OnSaveSpotWhiteBalance},
+     OutputFileKind::WhiteBalance, &DocumentPaths::whiteBalance, &SideFiles::OnLoadSpotWhiteBalance,
+     &SideFiles::OnSaveSpotWhiteBalance},
 };
 
 struct FeatureCommand {
@@ -225,7 +225,7 @@ void CDocCommands::ToggleFeature(FeatureKind kind)
 {
     // The palettes show the switch (and the feature's editor comes
     // forward); what they hold is applied with the development.
-    doc.ToggleFeature(kind);
+    doc.Files().ToggleFeature(kind);
     doc.Commands().ApplyEdits();
 }
 
@@ -320,7 +320,7 @@ void CDocCommands::BuildColourCommands()
         if (ui.id != ID_DISPLAY_OTHER)
             return;
         // The display profile file's name, or "--" while there is none.
-        const std::string& path = doc.Paths().displayProfile;
+        const std::string& path = doc.Files().Paths().displayProfile;
         std::error_code ec;
         if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
             ui.Enable(false);
@@ -337,24 +337,24 @@ void CDocCommands::BuildSideFileCommands()
     for (const SideFile& f : kSideFiles) {
         OnCommand(f.loadId, [this, &f](unsigned) {
             const std::string path =
-                ChooseOpenFile(&frame, LoadString(f.loadTitle), LoadString(f.filter), doc.Paths().*f.remembered);
+                ChooseOpenFile(&frame, LoadString(f.loadTitle), LoadString(f.filter), doc.Files().Paths().*f.remembered);
             // std::invoke rather than (doc.*f.load)(path): GCC 12's UBSan
             // checks a stale register instead of this for a member-pointer
             // call on a member reached through a lambda's captured this,
             // and stops the program with a false report.
             if (!path.empty())
-                std::invoke(f.load, doc, path);
+                std::invoke(f.load, doc.Files(), path);
         });
         OnCommand(f.saveId, [this, &f](unsigned) {
-            std::string initial = doc.Paths().*f.remembered;
+            std::string initial = doc.Files().Paths().*f.remembered;
             if (initial.empty() && !doc.SourcePath().empty())
                 initial = doc.MakeOutputFileName(doc.SourcePath(), f.kind);
             std::string path;
             if (ChooseSaveFile(&frame, LoadString(f.saveTitle), LoadString(f.filter), initial, path))
-                std::invoke(f.save, doc, path);
+                std::invoke(f.save, doc.Files(), path);
         });
     }
-    OnCommand(ID_SAVE_PARAMS, [this](unsigned) { doc.OnSaveParameters(); });
+    OnCommand(ID_SAVE_PARAMS, [this](unsigned) { doc.Files().OnSaveParameters(); });
 
     // The feature saves need their feature on; the spot white balance its preset.
     OnUpdate(ID_SAVE_TONE_CURVE_AS, [this](CCmdUI& ui) { ui.Enable(doc.Edit().FeatureOn(FeatureKind::FreeCurve)); });

@@ -75,7 +75,7 @@ void MagnifierState::OnAutoChromaticCorrect()
             doc.ResumeWorker();
     }
     if (!doc.Edit().FeatureOn(FeatureKind::LensCorrection))
-        doc.ToggleFeature(FeatureKind::LensCorrection);
+        doc.Files().ToggleFeature(FeatureKind::LensCorrection);
     if (doc.Edit().Switch(SwitchId::MagnifierSize) != kSearchMagnifierSize) {
         doc.Edit().SetSwitch(SwitchId::MagnifierSize, kSearchMagnifierSize);
         Update();

@@ -21,7 +21,8 @@ void CVelmoDoc::OnDisplayChoice(DisplayChoice choice)
 
 bool CVelmoDoc::LoadOtherColorProfile()
 {
-    return !paths.displayProfile.empty() && colors->LoadDisplayProfile(paths.displayProfile) == ProfileStatus::Accepted;
+    return !files.paths.displayProfile.empty() &&
+           colors->LoadDisplayProfile(files.paths.displayProfile) == ProfileStatus::Accepted;
 }
 
 bool CVelmoDoc::OpenDisplayProfile(const std::string& path)
@@ -33,7 +34,7 @@ bool CVelmoDoc::OpenDisplayProfile(const std::string& path)
         ReportProfileRefusal(status, path);
         return false;
     }
-    paths.displayProfile = path;
+    files.paths.displayProfile = path;
     OnDisplayChoice(DisplayChoice::DisplayProfileFile);
     return true;
 }

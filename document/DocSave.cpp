@@ -160,7 +160,7 @@ bool CVelmoDoc::OnSaveDocument(const std::string& path)
         return false;
 
     const std::string name = MakeOutputFileName(path, OutputFileKind::CurrentFormat);
-    if (name == paths.source) {
+    if (name == SourcePath()) {
         ShowMessageId(kSameAsSourceMessage, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
@@ -217,7 +217,7 @@ bool CVelmoDoc::OnFileSaveAs()
 {
     if (!HasImage())
         return false;
-    const std::string name = MakeOutputFileName(paths.source, OutputFileKind::CurrentFormat);
+    const std::string name = MakeOutputFileName(SourcePath(), OutputFileKind::CurrentFormat);
     int type = outputOptions.format;
     std::string chosen;
     if (!host->ChooseOutputFile(name, LoadString(IDS_FILTER_OUTPUT), LoadString(kSaveAsTitleString), type, chosen))

@@ -47,27 +47,27 @@ bool CVelmoDoc::OnOpenDocument(const std::string& path)
     // Side files apply to the current state; the document keeps its image,
     // path and title.
     if (ext == ".VMF") {
-        OpenCropFrameFile(path);
+        files.OpenCropFrameFile(path);
         return false;
     }
     if (ext == ".VMR") {
-        OpenParameterFile(path);
+        files.OpenParameterFile(path);
         return false;
     }
     if (ext == ".VMT") {
-        OpenFeatureFile(FeatureKind::FreeCurve, path);
+        files.OpenFeatureFile(FeatureKind::FreeCurve, path);
         return false;
     }
     if (ext == ".VMC") {
-        OpenFeatureFile(FeatureKind::SelectiveColors, path);
+        files.OpenFeatureFile(FeatureKind::SelectiveColors, path);
         return false;
     }
     if (ext == ".VML") {
-        OpenFeatureFile(FeatureKind::LensCorrection, path);
+        files.OpenFeatureFile(FeatureKind::LensCorrection, path);
         return false;
     }
     if (ext == ".VMW") {
-        OpenWhiteBalanceFile(path);
+        files.OpenWhiteBalanceFile(path);
         return false;
     }
     if (ext == ".BAY")
@@ -90,7 +90,7 @@ bool CVelmoDoc::OpenUserProfile(const std::string& path)
         return false;
     }
     host->AddToRecentList(RecentListKind::ColorProfile, path);
-    paths.otherColorProfile = path;
+    files.paths.otherColorProfile = path;
     // The pictures show through the new profile at once.
     Commands().SetOutputColorSpace(4);
     return true;
@@ -157,8 +157,8 @@ bool CVelmoDoc::LoadRaw(const std::string& path, bool bay)
     cameraSettings.SetTimings(timings);
 
     progress.Report(-1, "");
-    paths.source = path;
-    paths.parameters.clear();
+    files.paths.source = path;
+    files.paths.parameters.clear();
     imageListeners.Notify(DocImageEvent::Loaded);
     ResumeWorker();
     if (!loader.Warning().empty())

@@ -63,9 +63,9 @@ CVelmoDoc::CVelmoDoc(CDocHost* h) : host(h ? h : &HeadlessHost()), colors(std::m
     OutputOptions stored;
     if (s.GetProfileBinaryExact(kSettingsSection, "OutputOptions", &stored, sizeof stored) && IsValid(stored))
         outputOptions = stored;
-    paths.otherColorProfile = s.GetProfileString(kSettingsSection, "OtherColorProfile", "");
-    if (!paths.otherColorProfile.empty())
-        OpenUserProfile(paths.otherColorProfile);
+    files.paths.otherColorProfile = s.GetProfileString(kSettingsSection, "OtherColorProfile", "");
+    if (!files.paths.otherColorProfile.empty())
+        OpenUserProfile(files.paths.otherColorProfile);
 
     // Started last, so that it never sees a half-built document.
     PreviewWorker::Hooks hooks;
@@ -88,10 +88,10 @@ CVelmoDoc::~CVelmoDoc()
     const bool keep = host->KeepsSettings();
     if (keep) {
         s.WriteProfileBinary(kSettingsSection, "OutputOptions", &outputOptions, sizeof outputOptions);
-        s.WriteProfileString(kSettingsSection, "OtherColorProfile", paths.otherColorProfile);
+        s.WriteProfileString(kSettingsSection, "OtherColorProfile", files.paths.otherColorProfile);
         s.WriteProfileInt(kSettingsSection, "WhiteBalanceTable", cameraSettings.Family());
         s.WriteProfileInt(kSettingsSection, "UseLittleCMS", int(colors->GetDisplayChoice()));
-        s.WriteProfileString(kSettingsSection, "UseLittleCMSprofile", paths.displayProfile);
+        s.WriteProfileString(kSettingsSection, "UseLittleCMSprofile", files.paths.displayProfile);
     }
 
     DeleteContents();
@@ -108,10 +108,10 @@ void CVelmoDoc::ReadColorSettings()
     DisplayChoice stored = DisplayChoice::GuiConverts;
     DisplayChoiceFromCode(s.GetProfileInt(kSettingsSection, "UseLittleCMS", 0), &stored);
     colors->SetDisplayChoice(stored);
-    paths.displayProfile = s.GetProfileString(kSettingsSection, "UseLittleCMSprofile", "");
-    if (paths.displayProfile.empty())
+    files.paths.displayProfile = s.GetProfileString(kSettingsSection, "UseLittleCMSprofile", "");
+    if (files.paths.displayProfile.empty())
         return;
-    const ProfileStatus status = colors->LoadDisplayProfile(paths.displayProfile);
+    const ProfileStatus status = colors->LoadDisplayProfile(files.paths.displayProfile);
     if (status != ProfileStatus::Accepted && status != ProfileStatus::NotFound)
         colors->SetDisplayChoice(DisplayChoice::GuiConverts);
 }

@@ -22,6 +22,7 @@
 #include "document/ParameterCommands.h"
 #include "document/MagnifierState.h"
 #include "document/SaveCache.h"
+#include "document/SideFiles.h"
 #include "exif/ExifParser.h"
 #include "exif/WhiteBalanceTables.h"
 #include "params/DevParams.h"
@@ -59,17 +60,6 @@ enum class DevelopStatus : int;
 // The full-preview size for a desktop: at least 1024 x 768 and 4:3 or taller.
 ScreenSize FullPreviewSize(ScreenSize desktop);
 
-// The document's remembered paths.
-struct DocumentPaths {
-    std::string source;           // the RAW image
-    std::string parameters;       // .VMR
-    std::string lens;             // .VML
-    std::string selectiveColors;  // .VMC
-    std::string toneCurve;        // .VMT
-    std::string whiteBalance;     // .VMW
-    std::string displayProfile;   // "UseLittleCMSprofile"
-    std::string otherColorProfile; // "OtherColorProfile"
-};
 
 class CVelmoDoc {
 public:
@@ -108,6 +98,10 @@ public:
     // (params/EditState.h).
     EditState& Edit() { return edit; }
     const EditState& Edit() const { return edit; }
+    // The side files: the remembered paths, the parameter, feature and
+    // white-balance file commands.
+    SideFiles& Files() { return files; }
+    const SideFiles& Files() const { return files; }
     // The background worker, for its state (idle, paused, the abort request).
     const PreviewWorker& Worker() const { return *worker; }
     // The parameter commands, a view over the document
@@ -318,38 +312,13 @@ public:
     // dropped (it no longer matches the crop).
     void SetCrop(const Rect& units, const Rect& imagePixels);
 
-    // --- Paths ----------------------------------------------------------------------
-    const DocumentPaths& Paths() const { return paths; }
-    const std::string& SourcePath() const { return paths.source; }
-    void SetPaths(const DocumentPaths& newPaths) { paths = newPaths; }
+    // --- Opening files -----------------------------------------------------------------
+    // The RAW image's path (Files().Paths().source).
+    const std::string& SourcePath() const { return files.Paths().source; }
 
     // Opens a file by its extension: a RAW image (.RAF, .BAY) or a side file
     // applied to the current state. True only for a RAW image loaded.
     bool OnOpenDocument(const std::string& path);
-
-    // Parameter and feature files (document/DocParameterFile.cpp, document/DocFeatureFiles.cpp).
-    // The load commands hand the chosen path to OnOpenDocument; the save
-    // commands write the file, add it to its recent list and remember it,
-    // or report the failure and change nothing. They return whether the file
-    // was written. The GUI's file dialogs choose the paths.
-    void OnLoadParameters(const std::string& path);
-    // To the remembered parameter file, else beside the source image with the
-    // parameters extension (false without either).
-    bool OnSaveParameters();
-    bool OnSaveParametersAs(const std::string& path);
-    void OnLoadToneCurve(const std::string& path);
-    bool OnSaveToneCurveAs(const std::string& path);
-    void OnLoadLensCorrection(const std::string& path);
-    bool OnSaveLensCorrectionAs(const std::string& path);
-    void OnLoadSelectiveColors(const std::string& path);
-    bool OnSaveSelectiveColorsAs(const std::string& path);
-    void OnLoadSpotWhiteBalance(const std::string& path);
-    bool OnSaveSpotWhiteBalance(const std::string& path);
-    // Reads struct "FreeCurve" into the edit state and rebuilds the curves;
-    // false (nothing changed) when it cannot be read.
-    bool LoadFreeCurve(const std::string& path);
-    // Switches a feature's enable flag and lets the palettes follow.
-    void ToggleFeature(FeatureKind kind);
 
 
     CDocHost& Host() const { return *host; }
@@ -374,14 +343,6 @@ private:
     // the embedded JPEG.
     void ApplyCameraSettings(const std::string& path, bool bay, int frames, const ExifCameraValues& camera);
     bool OpenUserProfile(const std::string& path);
-    // Side-file branches of OnOpenDocument (document/OpenSideFiles.cpp); true when
-    // the file was applied.
-    bool OpenCropFrameFile(const std::string& path);
-    bool OpenParameterFile(const std::string& path);
-    bool OpenFeatureFile(FeatureKind kind, const std::string& path);
-    bool OpenWhiteBalanceFile(const std::string& path);
-    bool SaveParametersTo(const std::string& path);
-    bool SaveFeatureFile(FeatureKind kind, const std::string& path);
     void ReadColorSettings();
     void NotifyImage(DocImageEvent event) const { imageListeners.Notify(event); }
     // Source 1 of the histogram block is the magnifier's.
@@ -413,7 +374,7 @@ private:
     std::unique_ptr<ColorManager> colors;
     DocProgress progressChannel{*this};
 
-    DocumentPaths paths;
+    SideFiles files{*this};
     OutputOptions outputOptions;
     int incrementFileNumber = 1;
     int clipWarning = 0;

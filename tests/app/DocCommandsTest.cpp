@@ -633,7 +633,7 @@ private slots:
         answerPath = dir.File("mine.VMT");
         run.Frame().ExecuteCommand(ID_SAVE_TONE_CURVE_AS);
         QVERIFY(std::filesystem::exists(answerPath));
-        QCOMPARE(doc.Paths().toneCurve, answerPath);
+        QCOMPARE(doc.Files().Paths().toneCurve, answerPath);
         asked.clear();
         answerPath.clear();
         run.Frame().ExecuteCommand(ID_SAVE_TONE_CURVE_AS);

@@ -323,7 +323,7 @@ private slots:
             QCOMPARE(hosts.palette->EnableCheck()->State(), BST_UNCHECKED);
             QCOMPARE(hosts.pageApplies, 1);
             // A command toggles it: both show it.
-            hosts.doc.ToggleFeature(kind);
+            hosts.doc.Files().ToggleFeature(kind);
             QCOMPARE(hosts.palette->EnableCheck()->State(), BST_CHECKED);
             QCOMPARE(page.EnableCheck()->State(), BST_CHECKED);
         }
@@ -520,12 +520,12 @@ private slots:
         // mode and its fields stay as they are in both hosts.
         TempDir dir;
         const std::string path = dir.File("fisheye.VML");
-        QVERIFY(hosts.doc.OnSaveLensCorrectionAs(path));
+        QVERIFY(hosts.doc.Files().OnSaveLensCorrectionAs(path));
         LensEditor(hosts.doc.Edit()).SetFisheye(false);
         QCOMPARE(palette.Unit(LensControl::Distortion)->Edit()->text(), QStringLiteral("-120"));
         LensEditor(hosts.doc.Edit()).SetValue(LensControl::Distortion, 33);
         LensEditor(hosts.doc.Edit()).SetFisheye(true);
-        hosts.doc.OnLoadLensCorrection(path);
+        hosts.doc.Files().OnLoadLensCorrection(path);
         const LensCorrectionSettings& loaded = hosts.doc.Edit().Lens();
         QCOMPARE(loaded.distortion, -120);
         QVERIFY(IsFisheye(loaded));

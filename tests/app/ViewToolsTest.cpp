@@ -648,7 +648,7 @@ private slots:
 
         // A parameter file carries the frame and lists itself as a crop frame.
         const std::string params = r.dir.File("params.VMR");
-        QVERIFY(r.Doc().OnSaveParametersAs(params));
+        QVERIFY(r.Doc().Files().OnSaveParametersAs(params));
         QCOMPARE(GetPrivateProfileInt("Settings", "CropSelect1.y", 0, params), 900);
         QCOMPARE((*recent)[0], params);
     }

@@ -492,11 +492,11 @@ TEST_F(PreviewFixture, OpeningADisplayProfileFile)
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].text, kOnlyRgbProfileText);
     EXPECT_EQ(doc->Colors().GetDisplayChoice(), DisplayChoice::AdobeRgb);
-    EXPECT_TRUE(doc->Paths().displayProfile.empty());
+    EXPECT_TRUE(doc->Files().Paths().displayProfile.empty());
 
     EXPECT_TRUE(doc->OpenDisplayProfile(dir.File("wide.icc")));
     EXPECT_EQ(doc->Colors().GetDisplayChoice(), DisplayChoice::DisplayProfileFile);
-    EXPECT_EQ(doc->Paths().displayProfile, dir.File("wide.icc"));
+    EXPECT_EQ(doc->Files().Paths().displayProfile, dir.File("wide.icc"));
     const Bytes shown = Develop();
     EXPECT_EQ(shown, ReferenceShown(doc->Preview16(), BuiltIn(1), BuiltIn(3)));
     EXPECT_TRUE(doc->LoadOtherColorProfile());

@@ -313,11 +313,11 @@ TEST_F(SaveDocumentTest, RefusedSavesWriteNothing)
     // The output name would be the RAW file itself.
     doc->SetIncrementFileNumber(false);
     doc->SetOutputFormat(OutputFormat::Tiff16);
-    { DocumentPaths p = doc->Paths(); p.source = dir.File("shot.TIF"); doc->SetPaths(p); }
+    { DocumentPaths p = doc->Files().Paths(); p.source = dir.File("shot.TIF"); doc->Files().SetPaths(p); }
     EXPECT_FALSE(doc->OnSaveDocument(doc->SourcePath()));
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].text, "Some thing wrong!\nAbort writing!");
-    { DocumentPaths p = doc->Paths(); p.source = source; doc->SetPaths(p); }
+    { DocumentPaths p = doc->Files().Paths(); p.source = source; doc->Files().SetPaths(p); }
 
     // An empty crop: nothing, silently.
     doc->SetCrop(doc->CropUnits(), {20, 10, 20, 30});

@@ -329,7 +329,7 @@ TEST_F(BatchConvertTest, ParameterFileBesideTheInput)
         for (const std::string& image : {withParams, lowerCase, elsewhere}) {
             ASSERT_TRUE(saver.OnOpenDocument(image == elsewhere ? withParams : image));
             const std::string name = image.substr(0, image.size() - 3) + (image == lowerCase ? "vmr" : "VMR");
-            ASSERT_TRUE(saver.OnSaveParametersAs(name));
+            ASSERT_TRUE(saver.Files().OnSaveParametersAs(name));
         }
     }
     BatchOptions options;

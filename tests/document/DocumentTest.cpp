@@ -64,7 +64,7 @@ TEST(Document, DestructionPersistsTheSwitches)
         doc.Edit().SetSwitch(SwitchId::UseHLS, 0);
         doc.SetOutputFormat(OutputFormat::Jpeg);
         { OutputOptions o = doc.Output(); o.jpegQuality = 60; doc.SetOutputOptions(o); }
-        { DocumentPaths p = doc.Paths(); p.otherColorProfile = "/profiles/mine.icc"; doc.SetPaths(p); }
+        { DocumentPaths p = doc.Files().Paths(); p.otherColorProfile = "/profiles/mine.icc"; doc.Files().SetPaths(p); }
         doc.Camera().SetFamily(6);
         FreeCurveStore curve{};
         for (FreeCurveRecord& c : curve.channel)

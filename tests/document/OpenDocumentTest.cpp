@@ -158,7 +158,7 @@ TEST(OpenDocument, AFileThatCannotBeReadLeavesEverythingAsItWas)
     const DevParams record = doc.Edit().Params();
     int family = doc.Camera().Family();
     const char* recordName = ParamValueName(family);
-    const DocumentPaths paths = doc.Paths();
+    const DocumentPaths paths = doc.Files().Paths();
     std::vector<uint8_t> storedBefore;
     const bool stored = settings.store().GetProfileBinary(kSettingsSection, recordName, storedBefore);
     int files = 0;
@@ -187,7 +187,7 @@ TEST(OpenDocument, AFileThatCannotBeReadLeavesEverythingAsItWas)
         EXPECT_TRUE(cut.left == 50 && cut.top == 60 && cut.right == 400 && cut.bottom == 500);
         EXPECT_EQ(doc.Camera().Family(), family);
         EXPECT_EQ(doc.SourcePath(), paths.source);
-        EXPECT_EQ(doc.Paths().parameters, paths.parameters);
+        EXPECT_EQ(doc.Files().Paths().parameters, paths.parameters);
         std::vector<uint8_t> storedNow;
         EXPECT_EQ(settings.store().GetProfileBinary(kSettingsSection, recordName, storedNow), stored);
         EXPECT_TRUE(storedNow == storedBefore) << "the record was stored";
@@ -245,7 +245,7 @@ TEST(OpenDocument, UserProfileMustBeRgb)
     EXPECT_FALSE(doc.OnOpenDocument(dir.File("short.icc")));
     EXPECT_EQ(messages.calls.size(), 3u);
     EXPECT_EQ(*doc.Colors().Profiles().Slot(kUserIccSlot), rgb); // the accepted profile stays
-    EXPECT_EQ(doc.Paths().otherColorProfile, dir.File("good.ICC"));
+    EXPECT_EQ(doc.Files().Paths().otherColorProfile, dir.File("good.ICC"));
     EXPECT_EQ(doc.Edit().Params().ICC, 1);
 }
 

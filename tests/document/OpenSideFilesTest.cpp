@@ -44,20 +44,20 @@ TEST_F(OpenSideFiles, EachSideFileKeepsTheImagePathAndReturnsFalse)
 
     for (FeatureKind kind : {FeatureKind::FreeCurve, FeatureKind::LensCorrection, FeatureKind::SelectiveColors})
         doc.Edit().SetFeature(kind, true);
-    ASSERT_TRUE(doc.OnSaveParametersAs(dir.File("p.VMR")));
-    ASSERT_TRUE(doc.OnSaveToneCurveAs(dir.File("t.VMT")));
-    ASSERT_TRUE(doc.OnSaveLensCorrectionAs(dir.File("l.VML")));
-    ASSERT_TRUE(doc.OnSaveSelectiveColorsAs(dir.File("c.VMC")));
-    ASSERT_TRUE(doc.OnSaveSpotWhiteBalance(dir.File("w.VMW")));
+    ASSERT_TRUE(doc.Files().OnSaveParametersAs(dir.File("p.VMR")));
+    ASSERT_TRUE(doc.Files().OnSaveToneCurveAs(dir.File("t.VMT")));
+    ASSERT_TRUE(doc.Files().OnSaveLensCorrectionAs(dir.File("l.VML")));
+    ASSERT_TRUE(doc.Files().OnSaveSelectiveColorsAs(dir.File("c.VMC")));
+    ASSERT_TRUE(doc.Files().OnSaveSpotWhiteBalance(dir.File("w.VMW")));
     ASSERT_TRUE(test::WriteText(dir.File("f.VMF"), "[Settings]\r\nCropAspectRatio=1\r\n"));
     test::ResetFeatureState(doc);
-    DocumentPaths forgotten = doc.Paths();
+    DocumentPaths forgotten = doc.Files().Paths();
     forgotten.parameters.clear();
     forgotten.toneCurve.clear();
     forgotten.lens.clear();
     forgotten.selectiveColors.clear();
     forgotten.whiteBalance.clear();
-    doc.SetPaths(forgotten);
+    doc.Files().SetPaths(forgotten);
 
     const SideFileCase cases[] = {
         {"p.VMR", RecentListKind::Parameters, &DocumentPaths::parameters},
@@ -80,7 +80,7 @@ TEST_F(OpenSideFiles, EachSideFileKeepsTheImagePathAndReturnsFalse)
         EXPECT_EQ(doc.Image().mainImage.size(), samples) << c.name;
         if (c.recent) {
             EXPECT_EQ(host.recent, (std::vector<Recent>{Recent{*c.recent, path}})) << c.name;
-            EXPECT_EQ(doc.Paths().*c.remembered, path) << c.name;
+            EXPECT_EQ(doc.Files().Paths().*c.remembered, path) << c.name;
             EXPECT_EQ(log.Refreshes(), refreshes + 1) << c.name;
         } else {
             EXPECT_TRUE(host.recent.empty());
@@ -102,7 +102,7 @@ TEST_F(OpenSideFiles, ExtensionsAreComparedUpperCased)
     ASSERT_TRUE(test::WriteText(path, "[Settings]\r\nhue=33\r\n"));
     EXPECT_FALSE(doc.OnOpenDocument(path));
     EXPECT_EQ(doc.Edit().Params().hue, 33);
-    EXPECT_EQ(doc.Paths().parameters, path);
+    EXPECT_EQ(doc.Files().Paths().parameters, path);
     EXPECT_EQ(host.recent, (std::vector<Recent>{Recent{RecentListKind::Parameters, path}}));
 
     const std::string curve = dir.File("lower.vmt");
@@ -126,7 +126,7 @@ TEST_F(OpenSideFiles, FileNameOpensTheImageFirstWhenNoneIsLoaded)
         EXPECT_TRUE(doc.HasImage());
         EXPECT_EQ(doc.SourcePath(), image);
         EXPECT_EQ(doc.Edit().Params().hue, 21); // the parameters apply over the loaded image
-        EXPECT_EQ(doc.Paths().parameters, params);
+        EXPECT_EQ(doc.Files().Paths().parameters, params);
     }
     // With the application opening it.
     {
@@ -167,9 +167,9 @@ TEST_F(OpenSideFiles, FeatureFilesSwitchTheFeatureOnWhateverItsState)
     EXPECT_EQ(log.Tables(), (std::vector<FeatureKind>{FeatureKind::FreeCurve}));
 
     // The toggle command itself switches both ways.
-    doc.ToggleFeature(FeatureKind::SelectiveColors);
+    doc.Files().ToggleFeature(FeatureKind::SelectiveColors);
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::SelectiveColors), 1);
-    doc.ToggleFeature(FeatureKind::SelectiveColors);
+    doc.Files().ToggleFeature(FeatureKind::SelectiveColors);
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::SelectiveColors), 0);
     EXPECT_EQ(log.toggles.back(), (Toggle{FeatureKind::SelectiveColors, false}));
 }
@@ -189,7 +189,7 @@ TEST_F(OpenSideFiles, MissingAndUnreadableSideFilesChangeNothing)
     EXPECT_FALSE(doc.OnOpenDocument(broken));
     EXPECT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::SelectiveColors), 0);
-    EXPECT_TRUE(doc.Paths().selectiveColors.empty());
+    EXPECT_TRUE(doc.Files().Paths().selectiveColors.empty());
 
     EXPECT_TRUE(host.recent.empty());
     EXPECT_TRUE(log.toggles.empty());
@@ -246,7 +246,7 @@ TEST_F(OpenSideFiles, WhiteBalanceFileWithoutItsKeysIsRefused)
         ASSERT_EQ(messages.calls.size(), 1u);
         EXPECT_NE(messages.calls[0].text.find(path), std::string::npos) << messages.calls[0].text;
         EXPECT_EQ(doc.Edit().Params(), before);
-        EXPECT_TRUE(doc.Paths().whiteBalance.empty());
+        EXPECT_TRUE(doc.Files().Paths().whiteBalance.empty());
     }
     EXPECT_TRUE(host.recent.empty());
     EXPECT_EQ(log.Refreshes(), 0);
@@ -258,7 +258,7 @@ TEST_F(OpenSideFiles, WhiteBalanceFileWithoutItsKeysIsRefused)
     EXPECT_FALSE(doc.OnOpenDocument(one));
     EXPECT_TRUE(messages.calls.empty());
     EXPECT_EQ(doc.Edit().Params().WBfineTuneR, 3);
-    EXPECT_EQ(doc.Paths().whiteBalance, one);
+    EXPECT_EQ(doc.Files().Paths().whiteBalance, one);
 }
 
 TEST_F(OpenSideFiles, CropFramesNeedAView)

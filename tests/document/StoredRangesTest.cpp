@@ -1,7 +1,6 @@
 // What the program itself sets, it finds again: a value set by a command, a
 // tool or a control of the parameters palettes survives the stored record
 // (the next start) and a parameter file written and read back.
-#include "document/DocParameterFile.h"
 #include "document/VelmoDoc.h"
 #include "params/ControlRow.h"
 #include "params/ExponentMapping.h"

@@ -31,15 +31,15 @@ TEST_F(FeatureFiles, EachFileRoundTripsThroughTheSaveCommandsAndTheOpenRoutine)
     doc.Edit().SetFreeCurve(test::SampleFreeCurve());
     doc.Edit().SetLens(test::SampleLens());
     doc.Edit().SetSelectiveColors(test::SampleColors());
-    ASSERT_TRUE(doc.OnSaveToneCurveAs(dir.File("c.VMT")));
-    ASSERT_TRUE(doc.OnSaveLensCorrectionAs(dir.File("l.VML")));
-    ASSERT_TRUE(doc.OnSaveSelectiveColorsAs(dir.File("s.VMC")));
+    ASSERT_TRUE(doc.Files().OnSaveToneCurveAs(dir.File("c.VMT")));
+    ASSERT_TRUE(doc.Files().OnSaveLensCorrectionAs(dir.File("l.VML")));
+    ASSERT_TRUE(doc.Files().OnSaveSelectiveColorsAs(dir.File("s.VMC")));
     EXPECT_EQ(GetPrivateProfileInt("Settings", "FreeCurve_flag", -1, dir.File("c.VMT")), 1);
     EXPECT_EQ(GetPrivateProfileInt("Settings", "DistorionSettings_flag", -1, dir.File("l.VML")), 0);
     EXPECT_EQ(GetPrivateProfileInt("Settings", "ColorTable_flag", -1, dir.File("s.VMC")), 1);
-    EXPECT_EQ(doc.Paths().toneCurve, dir.File("c.VMT"));
-    EXPECT_EQ(doc.Paths().lens, dir.File("l.VML"));
-    EXPECT_EQ(doc.Paths().selectiveColors, dir.File("s.VMC"));
+    EXPECT_EQ(doc.Files().Paths().toneCurve, dir.File("c.VMT"));
+    EXPECT_EQ(doc.Files().Paths().lens, dir.File("l.VML"));
+    EXPECT_EQ(doc.Files().Paths().selectiveColors, dir.File("s.VMC"));
     EXPECT_EQ(host.recent, (std::vector<SideFileHost::Recent>{{RecentListKind::ToneCurve, dir.File("c.VMT")},
                                                               {RecentListKind::LensCorrection, dir.File("l.VML")},
                                                               {RecentListKind::SelectiveColors, dir.File("s.VMC")}}));
@@ -183,7 +183,7 @@ TEST_F(FeatureFiles, UnusableCurveChannelsBecomeStraightLines)
     const std::string path = dir.File("bad.VMT");
     ASSERT_TRUE(WriteFreeCurveFile(path, 1, bad));
     test::EditLog log(doc.Edit());
-    ASSERT_TRUE(doc.LoadFreeCurve(path));
+    ASSERT_TRUE(doc.Files().LoadFreeCurve(path));
     const FreeCurveRecord identity = IdentityFreeCurveRecord();
     EXPECT_EQ(std::memcmp(&doc.Edit().FreeCurve().channel[1], &identity, sizeof identity), 0);
     EXPECT_EQ(std::memcmp(&doc.Edit().FreeCurve().channel[3], &identity, sizeof identity), 0);
@@ -328,19 +328,19 @@ TEST_F(FeatureFiles, SaveFailuresAreReportedAndNotAddedToTheRecentLists)
 {
     CVelmoDoc doc(&host);
     const std::string bad = dir.File("missing-dir/x");
-    EXPECT_FALSE(doc.OnSaveToneCurveAs(bad + ".VMT"));
-    EXPECT_FALSE(doc.OnSaveLensCorrectionAs(bad + ".VML"));
-    EXPECT_FALSE(doc.OnSaveSelectiveColorsAs(bad + ".VMC"));
-    EXPECT_FALSE(doc.OnSaveSpotWhiteBalance(bad + ".VMW"));
+    EXPECT_FALSE(doc.Files().OnSaveToneCurveAs(bad + ".VMT"));
+    EXPECT_FALSE(doc.Files().OnSaveLensCorrectionAs(bad + ".VML"));
+    EXPECT_FALSE(doc.Files().OnSaveSelectiveColorsAs(bad + ".VMC"));
+    EXPECT_FALSE(doc.Files().OnSaveSpotWhiteBalance(bad + ".VMW"));
     EXPECT_EQ(messages.calls.size(), 4u);
     EXPECT_TRUE(host.recent.empty());
-    EXPECT_TRUE(doc.Paths().toneCurve.empty());
-    EXPECT_TRUE(doc.Paths().lens.empty());
-    EXPECT_TRUE(doc.Paths().selectiveColors.empty());
-    EXPECT_TRUE(doc.Paths().whiteBalance.empty());
+    EXPECT_TRUE(doc.Files().Paths().toneCurve.empty());
+    EXPECT_TRUE(doc.Files().Paths().lens.empty());
+    EXPECT_TRUE(doc.Files().Paths().selectiveColors.empty());
+    EXPECT_TRUE(doc.Files().Paths().whiteBalance.empty());
 
-    ASSERT_TRUE(doc.OnSaveSpotWhiteBalance(dir.File("ok.VMW")));
-    EXPECT_EQ(doc.Paths().whiteBalance, dir.File("ok.VMW"));
+    ASSERT_TRUE(doc.Files().OnSaveSpotWhiteBalance(dir.File("ok.VMW")));
+    EXPECT_EQ(doc.Files().Paths().whiteBalance, dir.File("ok.VMW"));
     EXPECT_EQ(host.recent, (std::vector<SideFileHost::Recent>{{RecentListKind::WhiteBalance, dir.File("ok.VMW")}}));
 }
 

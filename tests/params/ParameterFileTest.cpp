@@ -1,264 +1,94 @@
-#include "document/DocParameterFile.h"
+// The parameter-file reader and writer on their own: the record read over
+// another, its ranges and number forms, the feature flags, the file name.
 #include "params/ParameterFile.h"
 
+#include "params/EditState.h"
 #include "params/FeatureFiles.h"
 #include "params/ParamFields.h"
 #include "params/ParamKeys.h"
 #include "platform/core/PrivateProfile.h"
-#include "tests/document/SideFileTestEnv.h"
+#include "raw/WhiteBalanceData.h"
+#include "support/TestEnv.h"
+#include "tests/params/StoredSample.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cctype>
+#include <fstream>
+#include <optional>
+#include <string>
 
 namespace velmo {
 namespace {
 
-using test::SideFileHost;
+// The record a document of family 0 starts from.
+DevParams Defaults() { return DefaultParameters(0, true, DevParams{}); }
 
-// Every stored field away from the defaults, inside the palettes' ranges.
-DevParams StoredSample()
+const FamilyWhiteBalanceTable& Family() { return NormalizedFamilyTables()[FamilyTableIndex(0)]; }
+
+bool WriteText(const std::string& path, const std::string& text)
 {
-    DevParams p{};
-    p.gamma = 2.2f;
-    p.sensitize = -1.3f;
-    p.whiteBalance = 3;
-    p.wbTempt = 6500;
-    p.contrast = -12;
-    p.brightness = 7;
-    p.saturation = 135;
-    p.hue = -4;
-    p.sharpness = 3;
-    p.rotate = 1;
-    p.gammaSR = 1.5f;
-    p.gammaSR2 = 0.75f;
-    p.mixSR = 35;
-    p.typeSR = 2;
-    p.iEnhColor = 2;
-    p.iEnhGreen = 1;
-    p.iColorNR = 3;
-    p.iColorNRthreshold = 55;
-    p.soften = 11;
-    p.harden = 22;
-    p.ICC = 2;
-    p.easySR = 1;
-    p.linearSR = 60;
-    p.bGammaLog = 1;
-    p.bNR = 2;
-    p.NR1 = 3;
-    p.NR2 = 80;
-    p.NR3 = 120;
-    p.NR4 = 40;
-    p.customWB1 = 3000;
-    p.customWB2 = 4096;
-    p.customWB3 = 2500;
-    p.WBfineTuneR = 5;
-    p.WBfineTuneG = -6;
-    p.WBfineTuneB = 7;
-    p.WBfineTune = 1;
-    return p;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return bool(out);
 }
 
-// The fields parameter files do not hold.
-void ExpectUnstoredFieldsEqual(const DevParams& a, const DevParams& b)
-{
-    EXPECT_EQ(a.honeycomb, b.honeycomb);
-    EXPECT_EQ(a.reserved4, b.reserved4);
-    EXPECT_EQ(a.twoFrames, b.twoFrames);
-    EXPECT_EQ(a.cameraWhiteBalance, b.cameraWhiteBalance);
-    EXPECT_EQ(a.exifOrientation, b.exifOrientation);
-    EXPECT_EQ(a.cameraSharpness, b.cameraSharpness);
-    EXPECT_EQ(a.sImageOn, b.sImageOn);
-    EXPECT_EQ(a.rImageOn, b.rImageOn);
-}
-
-void ExpectStoredFieldsEqual(const DevParams& a, const DevParams& b)
-{
-    for (const ParamFieldInfo& f : ParamFileFields()) {
-        if (f.type == ParamType::Float)
-            EXPECT_EQ(a.*f.floatField, b.*f.floatField) << f.fileKey;
-        else
-            EXPECT_EQ(a.*f.intField, b.*f.intField) << f.fileKey;
-    }
-}
-
-class ParameterFile : public test::SideFileTest {
+class ParameterFileRead : public ::testing::Test {
 protected:
-    SideFileHost host;
+    test::TempDir dir;
 };
 
-class ParameterFileRoundTrip : public ParameterFile, public ::testing::WithParamInterface<bool> {};
+class ParameterFileReadRoundTrip : public ParameterFileRead, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(ParameterFileRoundTrip, EveryStoredFieldAndTheFeatureBlocks)
+TEST_P(ParameterFileReadRoundTrip, GivesTheStoredFieldsAndFlags)
 {
     const bool featuresOn = GetParam();
-    CVelmoDoc doc(&host);
     const std::string path = dir.File("set.VMR");
-    const DevParams written = StoredSample();
-    {
-        // Written from another document's state.
-        CVelmoDoc writer;
-        for (FeatureKind kind : {FeatureKind::LensCorrection, FeatureKind::SelectiveColors, FeatureKind::FreeCurve})
-            writer.Edit().SetFeature(kind, featuresOn);
-        writer.Edit().SetLens(test::SampleLens());
-        writer.Edit().SetSelectiveColors(test::SampleColors());
-        writer.Edit().SetFreeCurve(test::SampleFreeCurve());
-        writer.Edit().SetParams(written);
-        ASSERT_TRUE(WriteParameterFile(writer.Edit(), path));
-    }
-
-    // Another state before the read: defaults, the other flags, fresh tables.
+    EditState writer;
     for (FeatureKind kind : {FeatureKind::LensCorrection, FeatureKind::SelectiveColors, FeatureKind::FreeCurve})
-        doc.Edit().SetFeature(kind, !featuresOn);
-    doc.Camera().SetDefaultParameters();
-    doc.Edit().SetField(ParamField::twoFrames, 1);
-    doc.Edit().SetField(ParamField::exifOrientation, 6);
-    doc.Edit().SetField(ParamField::cameraSharpness, 2);
-    const DevParams before = doc.Edit().Params();
-    const FreeCurveStore curveBefore = doc.Edit().FreeCurve();
+        writer.SetFeature(kind, featuresOn);
+    writer.SetParams(test::StoredSample());
+    ASSERT_TRUE(WriteParameterFile(writer, path));
 
-    test::EditLog log(doc.Edit());
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    ExpectStoredFieldsEqual(doc.Edit().Params(), written);
-    ExpectUnstoredFieldsEqual(doc.Edit().Params(), before);
-    EXPECT_EQ(doc.Edit().Switch(SwitchId::UseRafWB), 1);
-    EXPECT_EQ(log.Count(EditTarget::Switch), 0);
-
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), featuresOn ? 1 : 0);
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::SelectiveColors), featuresOn ? 1 : 0);
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::FreeCurve), featuresOn ? 1 : 0);
-    if (featuresOn) {
-        EXPECT_EQ(doc.Edit().Lens(), test::SampleLens());
-        EXPECT_EQ(doc.Edit().SelectiveColors(), test::SampleColors());
-        const FreeCurveStore sample = test::SampleFreeCurve();
-        EXPECT_EQ(std::memcmp(&doc.Edit().FreeCurve(), &sample, sizeof sample), 0);
-        EXPECT_FALSE(doc.PrepareDevelopment().freeCurve->IsIdentity());
-        EXPECT_EQ(log.Tables().size(), 3u);
-    } else {
-        EXPECT_EQ(doc.Edit().Lens(), DefaultLensCorrection());
-        EXPECT_EQ(doc.Edit().SelectiveColors(), SelectiveColorTable{});
-        EXPECT_EQ(std::memcmp(&doc.Edit().FreeCurve(), &curveBefore, sizeof curveBefore), 0);
-        EXPECT_TRUE(log.Tables().empty());
-    }
+    DevParams current = Defaults();
+    current.twoFrames = 1;
+    current.exifOrientation = 6;
+    const std::optional<ParameterFileContents> read = ReadParameterFile(path, current, Family());
+    ASSERT_TRUE(read);
+    test::ExpectStoredFieldsEqual(read->record, test::StoredSample());
+    // Fields the file does not hold stay the current ones.
+    EXPECT_EQ(read->record.twoFrames, 1);
+    EXPECT_EQ(read->record.exifOrientation, 6);
+    for (FeatureKind kind : {FeatureKind::LensCorrection, FeatureKind::SelectiveColors, FeatureKind::FreeCurve})
+        EXPECT_EQ(read->FeatureOn(kind), featuresOn) << int(kind);
+    EXPECT_TRUE(ReadParameterFileUseRafWB(path, false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Features, ParameterFileRoundTrip, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Features, ParameterFileReadRoundTrip, ::testing::Bool(),
                          [](const auto& testInfo) { return testInfo.param ? "On" : "Off"; });
 
-TEST_F(ParameterFile, KeysStandInFileOrderWithTheirFormats)
+TEST_F(ParameterFileRead, HandWrittenFileReadsLikeTheProgram)
 {
-    CVelmoDoc doc(&host);
-    doc.Edit().SetParams(StoredSample());
-    { DocumentPaths p = doc.Paths(); p.source = "/photos/DSCF0001.RAF"; doc.SetPaths(p); }
-    const std::string path = dir.File("order.VMR");
-    ASSERT_TRUE(doc.OnSaveParametersAs(path));
-    const std::vector<std::string> expected = {
-        "[Settings]",
-        "version=71",
-        "gamma=2.200000",
-        "sensitize=-1.300000",
-        "whiteBalance=3",
-        "wbTempt=6500",
-        "contrast=-12",
-        "brightness=7",
-        "saturation=135",
-        "hue=-4",
-        "sharpness=3",
-        "rotate=1",
-        "gammaSR=1.500000",
-        "gammaSR2=0.750000",
-        "mixSR=35",
-        "typeSR=2",
-        "iEnhColor=2",
-        "iEnhGreen=1",
-        "iColorNR=3",
-        "iColorNRthreshold=55",
-        "soften=11",
-        "harden=22",
-        "ICC=2",
-        "easySR=1",
-        "linearSR=60",
-        "bGammaLog=1",
-        "bFreeCurve=0",
-        "bNR=2",
-        "NR1=3",
-        "NR2=80",
-        "NR3=120",
-        "NR4=40",
-        "customWBv=71",
-        "customWB1=3000",
-        "customWB2=4096",
-        "customWB3=2500",
-        "WBfineTuneR=5",
-        "WBfineTuneG=-6",
-        "WBfineTuneB=7",
-        "WBfineTune=1",
-        "UseRafWB=1",
-        "FileName=/photos/DSCF0001.RAF",
-    };
-    EXPECT_EQ(test::ReadLines(path), expected);
-    EXPECT_EQ(host.cropWrites, std::vector<std::string>{path});
-
-    // With every feature on, the three blocks follow "UseRafWB" and
-    // "FileName" keeps its place.
-    for (FeatureKind kind : {FeatureKind::LensCorrection, FeatureKind::SelectiveColors, FeatureKind::FreeCurve})
-        doc.Edit().SetFeature(kind, true);
-    ASSERT_TRUE(doc.OnSaveParametersAs(path));
-    std::vector<std::string> keys;
-    for (const std::string& line : test::ReadLines(path))
-        keys.push_back(line.substr(0, line.find('=')));
-    const std::vector<std::string> tail(keys.end() - 8, keys.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"UseRafWB", "FileName", "DistorionSettings_flag", "DistorionSettings",
-                                              "ColorTable_flag", "ColorTable", "FreeCurve_flag", "FreeCurve"}));
-    EXPECT_EQ(GetPrivateProfileInt("Settings", "bFreeCurve", -1, path), 1);
-}
-
-TEST_F(ParameterFile, HandWrittenFileReadsLikeTheProgram)
-{
-    CVelmoDoc doc(&host);
-    doc.Camera().SetDefaultParameters();
-    const DevParams before = doc.Edit().Params();
+    const DevParams before = Defaults();
     const std::string path = dir.File("hand.vmr");
-    ASSERT_TRUE(test::WriteText(path, "; written by hand\r\n"
-                                      "[settings]\r\n"
-                                      "GAMMA = 2.200000\r\n"
-                                      "sensitize=  -0.5EV\r\n"
-                                      "gammaSR=abc\r\n"
-                                      "contrast=+17xyz\r\n"
-                                      "hue=\r\n"
-                                      "[Other]\r\n"
-                                      "brightness=9\r\n"));
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().Params().gamma, 2.2f);
-    EXPECT_EQ(doc.Edit().Params().sensitize, -0.5f);
-    EXPECT_EQ(doc.Edit().Params().gammaSR, before.gammaSR); // no number: kept (0 would be a valid exponent)
-    EXPECT_EQ(doc.Edit().Params().contrast, 17);
-    EXPECT_EQ(doc.Edit().Params().hue, before.hue);               // empty value: the default
-    EXPECT_EQ(doc.Edit().Params().brightness, before.brightness); // another section
-    EXPECT_EQ(doc.Edit().Params().whiteBalance, before.whiteBalance);
-}
-
-TEST_F(ParameterFile, StaleFlagOfADisabledFeatureStillEnablesIt)
-{
-    CVelmoDoc doc(&host);
-    doc.Camera().SetDefaultParameters();
-    const std::string path = dir.File("stale.VMR");
-    doc.Edit().SetFeature(FeatureKind::FreeCurve, 1);
-    doc.Edit().SetFreeCurve(test::SampleFreeCurve());
-    ASSERT_TRUE(doc.OnSaveParametersAs(path));
-    doc.Edit().SetFeature(FeatureKind::FreeCurve, 0);
-    ASSERT_TRUE(doc.OnSaveParametersAs(path));
-    EXPECT_EQ(GetPrivateProfileInt("Settings", "FreeCurve_flag", -1, path), 1);
-    EXPECT_EQ(GetPrivateProfileInt("Settings", "bFreeCurve", -1, path), 0);
-
-    doc.Edit().SetFreeCurve(FreeCurveStore{});
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::FreeCurve), 1);
-    const FreeCurveStore sample = test::SampleFreeCurve();
-    EXPECT_EQ(std::memcmp(&doc.Edit().FreeCurve(), &sample, sizeof sample), 0);
-    // Features never saved stay off.
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), 0);
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::SelectiveColors), 0);
+    ASSERT_TRUE(WriteText(path, "; written by hand\r\n"
+                                "[settings]\r\n"
+                                "GAMMA = 2.200000\r\n"
+                                "sensitize=  -0.5EV\r\n"
+                                "gammaSR=abc\r\n"
+                                "contrast=+17xyz\r\n"
+                                "hue=\r\n"
+                                "[Other]\r\n"
+                                "brightness=9\r\n"));
+    const std::optional<ParameterFileContents> read = ReadParameterFile(path, before, Family());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->record.gamma, 2.2f);
+    EXPECT_EQ(read->record.sensitize, -0.5f);
+    EXPECT_EQ(read->record.gammaSR, before.gammaSR); // no number: kept (0 would be a valid exponent)
+    EXPECT_EQ(read->record.contrast, 17);
+    EXPECT_EQ(read->record.hue, before.hue);               // empty value: the current one
+    EXPECT_EQ(read->record.brightness, before.brightness); // another section
+    EXPECT_EQ(read->record.whiteBalance, before.whiteBalance);
 }
 
 struct OutOfRangeCase {
@@ -266,24 +96,24 @@ struct OutOfRangeCase {
     const char* value;
 };
 
-class ParameterFileOutOfRange : public ParameterFile, public ::testing::WithParamInterface<OutOfRangeCase> {};
+class ParameterFileReadOutOfRange : public ParameterFileRead,
+                                    public ::testing::WithParamInterface<OutOfRangeCase> {};
 
-TEST_P(ParameterFileOutOfRange, KeepsTheCurrentValue)
+TEST_P(ParameterFileReadOutOfRange, KeepsTheCurrentValue)
 {
     const auto& c = GetParam();
-    CVelmoDoc doc(&host);
-    doc.Camera().SetDefaultParameters();
-    doc.Edit().SetField(ParamField::easySR, 0); // reads as 0 anyway
-    const DevParams before = doc.Edit().Params();
+    DevParams before = Defaults();
+    before.easySR = 0; // reads as 0 anyway
     const std::string path = dir.File("range.VMR");
     ASSERT_TRUE(WritePrivateProfileString("Settings", "customWBv", std::string_view("71"), path));
     ASSERT_TRUE(WritePrivateProfileString("Settings", c.key, std::string_view(c.value), path));
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().Params(), before) << c.key << "=" << c.value;
+    const std::optional<ParameterFileContents> read = ReadParameterFile(path, before, Family());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->record, before) << c.key << "=" << c.value;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, ParameterFileOutOfRange,
+    Keys, ParameterFileReadOutOfRange,
     ::testing::Values(OutOfRangeCase{"whiteBalance", "13"}, OutOfRangeCase{"whiteBalance", "-2"},
                       OutOfRangeCase{"whiteBalance", "99999999999"}, OutOfRangeCase{"rotate", "3"},
                       OutOfRangeCase{"rotate", "-1"}, OutOfRangeCase{"ICC", "5"}, OutOfRangeCase{"typeSR", "8"},
@@ -306,140 +136,50 @@ INSTANTIATE_TEST_SUITE_P(
         return name + "_" + std::to_string(testInfo.index);
     });
 
-TEST_F(ParameterFile, FeatureFlagsReadAsOnOrOff)
+TEST_F(ParameterFileRead, FeatureFlagsReadAsOnOrOff)
 {
-    CVelmoDoc doc(&host);
     const std::string path = dir.File("flags.VMR");
-    ASSERT_TRUE(WriteSelectiveColorFile(path, 7, test::SampleColors()));
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::SelectiveColors), 1);
+    ASSERT_TRUE(WritePrivateProfileInt("Settings", "ColorTable_flag", 7, path));
+    ASSERT_TRUE(WritePrivateProfileInt("Settings", "FreeCurve_flag", 0, path));
+    const std::optional<ParameterFileContents> read = ReadParameterFile(path, Defaults(), Family());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->FeatureOn(FeatureKind::SelectiveColors));
+    EXPECT_FALSE(read->FeatureOn(FeatureKind::FreeCurve));
+    EXPECT_FALSE(read->FeatureOn(FeatureKind::LensCorrection)); // no flag: off
 }
 
-TEST_F(ParameterFile, UseRafWBFlipResetsBeforeTheKeysApply)
+TEST_F(ParameterFileRead, UseRafWBDefaultsToTheCurrentSwitch)
 {
-    CVelmoDoc doc(&host);
-    doc.Camera().SetFamily(0);
-    doc.Camera().SetDefaultParameters();
-    doc.Edit().SetField(ParamField::contrast, 50);
-    doc.Edit().SetField(ParamField::hue, 40);
-    const std::string path = dir.File("oldwb.VMR");
-    ASSERT_TRUE(test::WriteText(path, "[Settings]\r\nUseRafWB=0\r\nhue=10\r\n"));
-    test::EditLog log(doc.Edit());
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().Switch(SwitchId::UseRafWB), 0);
-    // The palettes are told of the switch (they fill their lists again).
-    EXPECT_EQ(log.Count(EditTarget::Switch), 1);
-    EXPECT_EQ(doc.Edit().Params().hue, 10);       // the file's key over the reset
-    EXPECT_EQ(doc.Edit().Params().contrast, 15);  // family 0's default without "UseRafWB"
-    EXPECT_EQ(doc.Edit().Params().bGammaLog, 0);  // likewise (1 with "UseRafWB")
-    EXPECT_EQ(doc.Edit().Params().saturation, 125);
-
-    // The same switch changes nothing before the keys.
-    doc.Edit().SetField(ParamField::contrast, 50);
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(log.Count(EditTarget::Switch), 1);
-    EXPECT_EQ(doc.Edit().Params().contrast, 50);
+    const std::string path = dir.File("switch.VMR");
+    ASSERT_TRUE(WriteText(path, "[Settings]\r\nhue=10\r\n"));
+    EXPECT_TRUE(ReadParameterFileUseRafWB(path, true));
+    EXPECT_FALSE(ReadParameterFileUseRafWB(path, false));
+    ASSERT_TRUE(WritePrivateProfileInt("Settings", "UseRafWB", 0, path));
+    EXPECT_FALSE(ReadParameterFileUseRafWB(path, true));
+    ASSERT_TRUE(WritePrivateProfileInt("Settings", "UseRafWB", 2, path));
+    EXPECT_TRUE(ReadParameterFileUseRafWB(path, false));
 }
 
-TEST_F(ParameterFile, MissingEasySRReadsAsZero)
+TEST_F(ParameterFileRead, MissingEasySRReadsAsZero)
 {
-    CVelmoDoc doc(&host);
-    doc.Edit().SetField(ParamField::easySR, 1);
+    DevParams current = Defaults();
+    current.easySR = 1;
     const std::string path = dir.File("old.VMR");
-    ASSERT_TRUE(test::WriteText(path, "[Settings]\r\nversion=40\r\ngamma=1.000000\r\n"));
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().Params().easySR, 0);
+    ASSERT_TRUE(WriteText(path, "[Settings]\r\nversion=40\r\ngamma=1.000000\r\n"));
+    std::optional<ParameterFileContents> read = ReadParameterFile(path, current, Family());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->record.easySR, 0);
     ASSERT_TRUE(WritePrivateProfileInt("Settings", "easySR", 1, path));
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().Params().easySR, 1);
+    read = ReadParameterFile(path, current, Family());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->record.easySR, 1);
 }
 
-TEST_F(ParameterFile, LensBlocksOfBothLengthsAndBrokenBlocks)
+TEST_F(ParameterFileRead, MissingFileOrAFolderIsRefused)
 {
-    CVelmoDoc doc(&host);
-    const std::string path = dir.File("lens.VMR");
-    LensCorrectionSettings old = test::SampleLens();
-    ASSERT_TRUE(WritePrivateProfileInt("Settings", "DistorionSettings_flag", 1, path));
-    ASSERT_TRUE(WritePrivateProfileStruct("Settings", "DistorionSettings", &old, 28, path));
-    LensCorrectionSettings current = DefaultLensCorrection();
-    current.coefficient = 333;
-    current.flags = 1;
-    current.fisheyeAngle = 150;
-    doc.Edit().SetLens(current);
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), 1);
-    LensCorrectionSettings expected = old;
-    expected.coefficient = 200;
-    expected.flags = 1; // the fisheye fields are not file fields
-    expected.fisheyeAngle = 150;
-    EXPECT_EQ(doc.Edit().Lens(), expected);
-
-    // A block whose checksum does not match is not loaded and the
-    // correction stays off.
-    std::string text = GetPrivateProfileString("Settings", "DistorionSettings", "", path);
-    text.back() = text.back() == '0' ? '1' : '0';
-    ASSERT_TRUE(WritePrivateProfileString("Settings", "DistorionSettings", std::string_view(text), path));
-    doc.Edit().SetLens(current);
-    ASSERT_TRUE(ReadParameterFile(path, doc));
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), 0);
-    EXPECT_EQ(doc.Edit().Lens(), current);
-}
-
-TEST_F(ParameterFile, MissingFileChangesNothing)
-{
-    CVelmoDoc doc(&host);
-    doc.Edit().SetField(ParamField::easySR, 1);
-    doc.Edit().SetFeature(FeatureKind::FreeCurve, true);
-    doc.Edit().SetFeature(FeatureKind::LensCorrection, true);
-    const DevParams before = doc.Edit().Params();
-    EXPECT_FALSE(ReadParameterFile(dir.File("none.VMR"), doc));
-    EXPECT_FALSE(ReadParameterFile(dir.path(), doc));
-    EXPECT_EQ(doc.Edit().Params(), before);
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::FreeCurve), 1);
-    EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), 1);
-}
-
-TEST_F(ParameterFile, SaveNamesTheFileAfterTheImageAndRemembersIt)
-{
-    CVelmoDoc doc(&host);
-    EXPECT_FALSE(doc.OnSaveParameters()); // neither a parameter file nor an image
-    EXPECT_TRUE(host.recent.empty());
-
-    { DocumentPaths p = doc.Paths(); p.source = dir.File("DSCF0001.RAF"); doc.SetPaths(p); }
-    ASSERT_TRUE(doc.OnSaveParameters());
-    const std::string beside = dir.File("DSCF0001.VMR");
-    EXPECT_EQ(GetPrivateProfileString("Settings", "FileName", "", beside), doc.SourcePath());
-    EXPECT_EQ(doc.Paths().parameters, beside);
-    EXPECT_EQ(host.recent, (std::vector<SideFileHost::Recent>{{RecentListKind::Parameters, beside}}));
-    EXPECT_EQ(host.cropWrites, std::vector<std::string>{beside});
-
-    // Saving again overwrites the remembered file, never numbering it.
-    doc.Edit().SetField(ParamField::hue, 33);
-    ASSERT_TRUE(doc.OnSaveParameters());
-    EXPECT_EQ(GetPrivateProfileInt("Settings", "hue", 0, beside), 33);
-    const std::string other = dir.File("other.VMR");
-    ASSERT_TRUE(doc.OnSaveParametersAs(other));
-    EXPECT_EQ(doc.Paths().parameters, other);
-    EXPECT_TRUE(messages.calls.empty());
-}
-
-TEST_F(ParameterFile, WriteFailuresAreReportedAndNotRemembered)
-{
-    CVelmoDoc doc(&host);
-    { DocumentPaths p = doc.Paths(); p.source = dir.File("DSCF0002.RAF"); doc.SetPaths(p); }
-    const std::string unwritable = dir.File("no-such-dir/set.VMR");
-    EXPECT_FALSE(doc.OnSaveParametersAs(unwritable));
-    ASSERT_EQ(messages.calls.size(), 1u);
-    EXPECT_NE(messages.calls[0].text.find(unwritable), std::string::npos);
-    EXPECT_TRUE(host.recent.empty());
-    EXPECT_TRUE(doc.Paths().parameters.empty());
-
-    // The crop keys that could not be written fail the save too.
-    host.cropWriteResult = false;
-    EXPECT_FALSE(doc.OnSaveParametersAs(dir.File("crop.VMR")));
-    EXPECT_EQ(messages.calls.size(), 2u);
-    EXPECT_TRUE(host.recent.empty());
-    EXPECT_TRUE(doc.Paths().parameters.empty());
+    EXPECT_FALSE(ReadParameterFile(dir.File("none.VMR"), Defaults(), Family()));
+    EXPECT_FALSE(ReadParameterFile(dir.path(), Defaults(), Family()));
+    EXPECT_FALSE(ReadParameterFile("", Defaults(), Family()));
 }
 
 TEST(ParameterFileName, DropsAThreeLetterExtensionOnly)
