@@ -173,31 +173,49 @@ CMainFrame::~CMainFrame()
     layoutTimer.stop();
     for (QObject* child : findChildren<QObject*>())
         disconnect(child, nullptr, this, nullptr);
-    SettingsStore& s = Settings();
-    s.WriteProfileInt(kS, "PreviewSize", previewSize);
-    s.WriteProfileInt(kS, "PreviewFull", previewFull);
-    s.WriteProfileInt(kS, "FlaotPalettes", floatPalettes);
-    s.WriteProfileString(kS, "FrameVer", kFrameVersion);
 }
 
 bool CMainFrame::OnCreate()
 {
     BuildCommandMap();
-    const CommandSink sink = [this](unsigned id) { ExecuteCommand(id); };
-    const RouteProvider route = [this] { return Route(); };
+    CreateView();
+    if (!CreateMenus() || !CreateToolBars())
+        return false;
+    CreateStatusBar();
+    WatchLayout();
+    if (!CreatePalettes())
+        return false;
+    RestoreLayout();
+    RecalcLayout();
+    UpdateToolBars();
+    return true;
+}
 
+void CMainFrame::CreateView()
+{
     view = new CVelmoView(doc, this);
     viewHolder = new ViewHolder(view, this);
     setCentralWidget(viewHolder);
+}
 
+bool CMainFrame::CreateMenus()
+{
     const MenuResource* menu = FindMenuResource(IDR_MAINFRAME);
+    if (menu == nullptr)
+        return false;
+    const CommandSink sink = [this](unsigned id) { ExecuteCommand(id); };
+    BuildMenuBar(menuBar(), *menu, sink, [this] { return Route(); });
+    InstallAccelerators(this, sink);
+    return true;
+}
+
+bool CMainFrame::CreateToolBars()
+{
     const ToolBarResource* toolbar = FindToolBarResource(IDR_MAINFRAME);
     const ToolBarResource* paletteButtons = FindToolBarResource(IDR_PALETTES_BAR);
-    if (menu == nullptr || toolbar == nullptr || paletteButtons == nullptr)
+    if (toolbar == nullptr || paletteButtons == nullptr)
         return false;
-    BuildMenuBar(menuBar(), *menu, sink, route);
-    InstallAccelerators(this, sink);
-
+    const CommandSink sink = [this](unsigned id) { ExecuteCommand(id); };
     mainToolBar = new CommandToolBar(*toolbar, {}, sink, this);
     mainToolBar->setObjectName(QStringLiteral("MainToolBar"));
     mainToolBar->setWindowTitle(CommandTip(ID_VIEW_TOOLBAR));
@@ -216,7 +234,11 @@ bool CMainFrame::OnCreate()
     palettesBar->setObjectName(QStringLiteral("PalettesBar"));
     palettesBar->setWindowTitle(CommandTip(ID_VIEW_PALETTES_BAR));
     addToolBar(Qt::BottomToolBarArea, palettesBar);
+    return true;
+}
 
+void CMainFrame::CreateStatusBar()
+{
     messagePane = new StatusProgressPane(statusBar());
     messagePane->SetMessage(StringText(AFX_IDS_IDLEMESSAGE));
     statusBar()->addWidget(messagePane, 1);
@@ -234,7 +256,10 @@ bool CMainFrame::OnCreate()
         statusBar()->addPermanentWidget(indicators[size_t(i)]);
     }
     statusBar()->setSizeGripEnabled(false);
+}
 
+void CMainFrame::WatchLayout()
+{
     idle = new IdleUpdater([this] { UpdateToolBars(); }, this);
     idleAfterEdits = doc.Edit().Subscribe([this](const EditChange&) { idle->Schedule(); });
     layoutTimer.setSingleShot(true);
@@ -242,10 +267,10 @@ bool CMainFrame::OnCreate()
     connect(&layoutTimer, &QTimer::timeout, this, [this] { RecalcLayout(); });
     for (QToolBar* bar : {static_cast<QToolBar*>(mainToolBar), static_cast<QToolBar*>(palettesBar)})
         connect(bar, &QToolBar::visibilityChanged, this, [this] { ScheduleLayout(); });
+}
 
-    if (!CreatePalettes())
-        return false;
-
+void CMainFrame::RestoreLayout()
+{
     std::vector<uint8_t> stored;
     if (Settings().GetProfileBinary(kS, "WindowPosition", stored)) {
         std::vector<QRect> screens;
@@ -259,9 +284,6 @@ bool CMainFrame::OnCreate()
         }
     }
     Settings().GetProfileInt(kS, "Zoomed", 0);
-    RecalcLayout();
-    UpdateToolBars();
-    return true;
 }
 
 void CMainFrame::RestoreWindowPosition(const QRect& stored)
@@ -872,6 +894,10 @@ void CMainFrame::OnClose()
     const int32_t rect[4] = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     s.WriteProfileBinary(kS, "WindowPosition", rect, sizeof rect);
     SaveBarState("DockingBarState");
+    s.WriteProfileInt(kS, "PreviewSize", previewSize);
+    s.WriteProfileInt(kS, "PreviewFull", previewFull);
+    s.WriteProfileInt(kS, "FlaotPalettes", floatPalettes);
+    s.WriteProfileString(kS, "FrameVer", kFrameVersion);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -147,8 +147,19 @@ protected:
 
 private:
     CMainFrame(CVelmoApp& app, CVelmoDoc& doc, AppDocHost& host);
+    // The frame's parts in the order they are made: the commands, the view,
+    // the menus, the toolbars, the status bar, the layout's timers, the
+    // palettes, and the window and palette layout of the last run.
     bool OnCreate();
     void BuildCommandMap();
+    void CreateView();
+    bool CreateMenus();
+    bool CreateToolBars();
+    void CreateStatusBar();
+    void WatchLayout();
+    void RestoreLayout();
+    // Keeps the window, its layout and the preview size in the settings: on
+    // close, whichever way the program quits (menu, window, restart).
     void OnClose();
     void SetResizable(bool resizable);
     void PlaceFloatingPalettes();

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "params/DevParams.h"
+#include "params/ParamFields.h"
 #include "platform/core/Rect.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace velmo {
@@ -17,11 +17,7 @@ struct SaveCache {
     Rect crop;                   // the developed rectangle of the demosaiced image
     int sizeMode = -1;
 
-    SaveCache()
-    {
-        std::memset(&record, 0, sizeof record);
-        record.wbTempt = 5500;
-    }
+    SaveCache() : record(BlankParameters()) {}
     bool Empty() const { return image.empty(); }
     bool Holds(const DevParams& r, const Rect& c, int mode) const
     {

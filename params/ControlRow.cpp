@@ -5,6 +5,7 @@
 #include "res/StringTable.h"
 
 #include <array>
+#include <cstdio>
 #include <limits>
 
 namespace velmo {
@@ -30,7 +31,24 @@ constexpr std::array<const char*, 7> kSRMixing = {
     "linear:V=(Vs<m)?Vs:Vr*16*n",
 };
 
+std::string RangeBound(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 } // namespace
+
+std::string RowPromptText(const ControlRow& row, unsigned stringId)
+{
+    // The slider works in the shown form already.
+    const double sliderMin = RowPositionToValue(row, row.sliderMin);
+    const double sliderMax = RowPositionToValue(row, row.sliderMax);
+    const ValueRange typed = row.editRange.value_or(ValueRange{sliderMin, sliderMax});
+    return FormatString(stringId, {RangeBound(typed.min), RangeBound(typed.max), RangeBound(sliderMin),
+                                   RangeBound(sliderMax)});
+}
 
 std::vector<std::string> WhiteBalanceItems(bool useRafWB)
 {

@@ -163,6 +163,12 @@ double RowPositionToValue(const ControlRow& row, int position);
 double ShownValue(const ControlRow& row, double stored);
 double StoredValue(const ControlRow& row, double shown);
 
+// The text of a value control's string stringId ("prompt\ntip") with the
+// row's range put in, so that no text states a range of its own: %1 to %2
+// is the range a typed value must lie in (the slider's where the row has
+// none), %3 to %4 the slider's, both in the shown form.
+std::string RowPromptText(const ControlRow& row, unsigned stringId);
+
 // The index of the colour-temperature item of the white-balance list.
 int ColourTemperatureItem(bool useRafWB);
 // The items of the white-balance list for the switch (strings 61237 with

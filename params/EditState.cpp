@@ -1,6 +1,7 @@
 #include "params/EditState.h"
 
 #include "params/FeatureFiles.h"
+#include "params/ParamFields.h"
 #include "platform/core/SettingsStore.h"
 
 #include <algorithm>
@@ -91,8 +92,7 @@ bool EditSubscription::Active() const { return id != 0 && !registry.expired(); }
 EditState::EditState()
     : freeCurvePoints(IdentityFreeCurvePoints()), listeners(std::make_shared<detail::EditListeners>())
 {
-    std::memset(&params, 0, sizeof params);
-    params.wbTempt = 5500;
+    params = BlankParameters();
 }
 
 EditState::~EditState() = default;

@@ -42,7 +42,7 @@ constexpr ParamFieldInfo R(F id, const char* name, float DevParams::*field, cons
 // would change between runs.
 constexpr ParamFieldInfo kTable[] = {
     R(FIELD(gamma), "gamma", kExponentMin, kExponentMax, D::Family, 1.0),
-    R(FIELD(sensitize), "sensitize", -5.0, 3.0, D::Constant, 0.0),
+    R(FIELD(sensitize), "sensitize", kSensitizeMin, kSensitizeMax, D::Constant, 0.0),
     I(FIELD(whiteBalance), "whiteBalance", kNoWhiteBalance, kLastWhiteBalancePreset, D::Camera, 0),
     I(FIELD(wbTempt), "wbTempt", 2500, 9500, D::Constant, 5500),
     I(FIELD(contrast), "contrast", -100, 100, D::Family, 0),
@@ -159,24 +159,6 @@ constexpr ControlRow Param(ValueControlIds ids, unsigned captionId, ParamField f
                      .hide = hide});
 }
 
-// The range a typed value must lie in.
-constexpr ControlRow Entry(ControlRow r, ValueRange range)
-{
-    r.editRange = range;
-    return r;
-}
-
-// The steps of the value controls that share them.
-constexpr ControlRow Percent(ControlRow r)
-{
-    r.sliderMin = -100;
-    r.sliderMax = 100;
-    r.pageSize = 10;
-    r.ticStep = 20;
-    r.spinRange = UpDownRange{-100, 100};
-    return r;
-}
-
 constexpr ControlRow Amount(ControlRow r, int min, int max, int page, int tic)
 {
     r.sliderMin = min;
@@ -188,11 +170,34 @@ constexpr ControlRow Amount(ControlRow r, int min, int max, int page, int tic)
     return r;
 }
 
+// A value whose slider and spin run over its field's range, in the shown
+// form (the slider in steps of the row's scale).
+constexpr ControlRow FieldAmount(ControlRow r, int page, int tic)
+{
+    const ParamFieldInfo& f = kTable[kIndex[size_t(r.field)]];
+    const int scale = r.scale == 0 ? 1 : r.scale;
+    const int min = int(f.min) + r.shownOffset;
+    const int max = int(f.max) + r.shownOffset;
+    r.spinRange = UpDownRange{min, max};
+    return Amount(r, min / scale, max / scale, page, tic);
+}
+
+// The slider stands at the field's default before the first record arrives.
+constexpr ControlRow AtDefault(ControlRow r)
+{
+    const ParamFieldInfo& f = kTable[kIndex[size_t(r.field)]];
+    r.initialPosition = (int(f.defaultValue) + r.shownOffset) / (r.scale == 0 ? 1 : r.scale);
+    return r;
+}
+
+// The steps of the value controls that share them.
+constexpr ControlRow Percent(ControlRow r) { return FieldAmount(r, 10, 20); }
+
 // A value of the tabbed palette only.
-constexpr ControlRow TabbedAmount(ControlRow r, int min, int max, int page, int tic)
+constexpr ControlRow TabbedAmount(ControlRow r, int page, int tic)
 {
     r.classic = false;
-    return Amount(r, min, max, page, tic);
+    return FieldAmount(r, page, tic);
 }
 
 // Gamma, the S/R exponent and coefficient: the exponent slider and own step.
@@ -246,21 +251,19 @@ constexpr ControlRow ColorValue(ValueControlIds ids, int column)
                    IDD_SELCOLOR_BAR, P::Color);
 }
 
-constexpr ValueRange kPercentEntry{-100, 100};
-
 constexpr ControlRow kRows[] = {
     // The parameters palettes' value controls.
     Exponent(Param(IDC_GAMMA, IDS_CAPTION_GAMMA_LOG, F::gamma, P::Adjust2)),
-    Entry(Percent(Param(IDC_BRIGHTNESS, IDS_CAPTION_BRIGHTNESS, F::brightness, P::Adjust2)), kPercentEntry),
-    Entry(Percent(Param(IDC_CONTRAST, IDS_CAPTION_CONTRAST, F::contrast, P::Adjust2)), kPercentEntry),
-    Amount(Ids(IDC_SATURATION, {.captionId = IDS_CAPTION_SATURATION, .data = DT::Param, .field = F::saturation,
-                                .shownOffset = -100, .editRange = ValueRange{-100, 300}, .page = P::Adjust2}),
-           -100, 300, 10, 20),
-    Entry(Percent(Param(IDC_HUE, IDS_CAPTION_HUE, F::hue, P::Adjust2)), kPercentEntry),
-    Amount(Ids(IDC_WB_TEMP, {.captionId = IDS_CAPTION_COLOR_TEMP, .data = DT::Param, .field = F::wbTempt,
-                             .initialPosition = 55, .scale = 100, .editRange = ValueRange{2500, 9500},
-                             .spinRange = UpDownRange{2500, 9500}, .page = P::Adjust1, .rule = E::ColourTemperature}),
-           25, 95, 5, 10),
+    Percent(Param(IDC_BRIGHTNESS, IDS_CAPTION_BRIGHTNESS, F::brightness, P::Adjust2)),
+    Percent(Param(IDC_CONTRAST, IDS_CAPTION_CONTRAST, F::contrast, P::Adjust2)),
+    FieldAmount(Ids(IDC_SATURATION, {.captionId = IDS_CAPTION_SATURATION, .data = DT::Param, .field = F::saturation,
+                                     .shownOffset = -100, .page = P::Adjust2}),
+                10, 20),
+    Percent(Param(IDC_HUE, IDS_CAPTION_HUE, F::hue, P::Adjust2)),
+    AtDefault(FieldAmount(Ids(IDC_WB_TEMP, {.captionId = IDS_CAPTION_COLOR_TEMP, .data = DT::Param,
+                                            .field = F::wbTempt, .scale = 100, .page = P::Adjust1,
+                                            .rule = E::ColourTemperature}),
+                          5, 10)),
     Ids(IDC_SR_MIX, {.captionId = IDS_CAPTION_SR_MIX, .data = DT::Param, .field = F::mixSR, .pageSize = 5,
                      .ticStep = 10, .initialPosition = 100, .page = P::Adjust2, .rule = E::SRMix,
                      .labelRule = E::SRNotEasy, .hide = H::Classic}),
@@ -270,29 +273,28 @@ constexpr ControlRow kRows[] = {
     Exponent(Param(IDC_SR_GAMMA, IDS_CAPTION_SR_GAMMA, F::gammaSR, P::Adjust2, E::SRNotEasy, H::Classic)),
     Ids(IDC_SENSITIZE, {.captionId = IDS_CAPTION_SENSITIZATION, .data = DT::Param, .field = F::sensitize,
                         .type = ValueType::Float, .sliderMin = -40, .sliderMax = 30, .pageSize = 5, .ticStep = 10,
-                        .lineSize = 2, .scale = 10, .editRange = ValueRange{kSensitizeMin, kSensitizeMax},
-                        .spinRange = UpDownRange{-4, 3}, .spinStep = SpinStepRule::Sensitize, .page = P::Adjust1}),
+                        .lineSize = 2, .scale = 10, .spinRange = UpDownRange{-4, 3}, .spinStep = SpinStepRule::Sensitize, .page = P::Adjust1}),
     Exponent(Param(IDC_SR_GAMMA2, IDS_CAPTION_SR_GAMMA2, F::gammaSR2, P::Adjust2, E::SRNotEasy, H::Classic)),
-    Amount(Param(IDC_MOIRE, IDS_CAPTION_MOIRE_CANCEL, F::iColorNR, P::Detail), 0, 5, 0, 1),
+    FieldAmount(Param(IDC_MOIRE, IDS_CAPTION_MOIRE_CANCEL, F::iColorNR, P::Detail), 0, 1),
     // The classic palette has no room for the threshold: hidden and disabled there.
-    Amount(Ids(IDC_MOIRE_THRESHOLD, {.captionId = IDS_CAPTION_THRESHOLD, .data = DT::Param,
-                                     .field = F::iColorNRthreshold, .initialPosition = 100, .page = P::Detail,
-                                     .rule = E::TabbedOnly, .hide = H::Classic}),
-           0, 100, 5, 10),
-    Amount(Ids(IDC_HARDEN, {.captionId = IDS_CAPTION_SHARPEN, .data = DT::HardenValue, .field = F::harden,
-                            .page = P::Detail, .rule = E::CustomSharpness}),
-           0, 100, 5, 10),
-    Amount(Ids(IDC_SOFTEN, {.captionId = IDS_CAPTION_SOFTEN, .data = DT::SoftenValue, .field = F::soften,
-                            .page = P::Detail, .rule = E::CustomSharpness}),
-           0, 100, 5, 10),
+    FieldAmount(Ids(IDC_MOIRE_THRESHOLD, {.captionId = IDS_CAPTION_THRESHOLD, .data = DT::Param,
+                                          .field = F::iColorNRthreshold, .initialPosition = 100, .page = P::Detail,
+                                          .rule = E::TabbedOnly, .hide = H::Classic}),
+                5, 10),
+    FieldAmount(Ids(IDC_HARDEN, {.captionId = IDS_CAPTION_SHARPEN, .data = DT::HardenValue, .field = F::harden,
+                                 .page = P::Detail, .rule = E::CustomSharpness}),
+                5, 10),
+    FieldAmount(Ids(IDC_SOFTEN, {.captionId = IDS_CAPTION_SOFTEN, .data = DT::SoftenValue, .field = F::soften,
+                                 .page = P::Detail, .rule = E::CustomSharpness}),
+                5, 10),
     Percent(Param(IDC_WB_FINE_B, IDS_CAPTION_WB_FINE_B, F::WBfineTuneB, P::Adjust1, E::FineTune)),
     Percent(Param(IDC_WB_FINE_G, IDS_CAPTION_WB_FINE_G, F::WBfineTuneG, P::Adjust1, E::FineTune)),
     Percent(Param(IDC_WB_FINE_R, IDS_CAPTION_WB_FINE_R, F::WBfineTuneR, P::Adjust1, E::FineTune)),
     // Noise reduction is the tabbed palette's only.
-    TabbedAmount(Param(IDC_NR_RADIUS, IDS_CAPTION_NR_RADIUS, F::NR1, P::Detail, E::NoiseReduction), 1, 5, 0, 1),
-    TabbedAmount(Param(IDC_NR_AMOUNT, IDS_CAPTION_NR_AMOUNT, F::NR2, P::Detail, E::NoiseReduction), 0, 100, 5, 10),
-    TabbedAmount(Param(IDC_NR_SMOOTH, IDS_CAPTION_NR_SMOOTH, F::NR3, P::Detail, E::NoiseReductionNew), 1, 200, 10, 20),
-    TabbedAmount(Param(IDC_NR_EDGE, IDS_CAPTION_NR_EDGE, F::NR4, P::Detail, E::NoiseReductionNew), 1, 100, 5, 10),
+    TabbedAmount(Param(IDC_NR_RADIUS, IDS_CAPTION_NR_RADIUS, F::NR1, P::Detail, E::NoiseReduction), 0, 1),
+    TabbedAmount(Param(IDC_NR_AMOUNT, IDS_CAPTION_NR_AMOUNT, F::NR2, P::Detail, E::NoiseReduction), 5, 10),
+    TabbedAmount(Param(IDC_NR_SMOOTH, IDS_CAPTION_NR_SMOOTH, F::NR3, P::Detail, E::NoiseReductionNew), 10, 20),
+    TabbedAmount(Param(IDC_NR_EDGE, IDS_CAPTION_NR_EDGE, F::NR4, P::Detail, E::NoiseReductionNew), 5, 10),
 
     // Their checks, radios (in button order), lists, captions and pictures.
     {.kind = K::ThreeState, .id = ID_VIVID_COLOR, .captionId = IDS_CAPTION_VIVID, .data = DT::Param,
@@ -569,6 +571,14 @@ DevParams DefaultParameters(int cameraFamily, bool useRafWB, const DevParams& ca
     p.sharpness = camera.cameraSharpness;
     p.whiteBalance = useRafWB ? 0 : camera.cameraWhiteBalance;
     p.rotate = camera.exifOrientation == 6 ? 1 : camera.exifOrientation == 8 ? 2 : 0;
+    return p;
+}
+
+DevParams BlankParameters()
+{
+    DevParams p;
+    std::memset(&p, 0, sizeof p);
+    p.wbTempt = int32_t(FieldInfo(F::wbTempt).defaultValue);
     return p;
 }
 

@@ -103,6 +103,9 @@ int SanitizeDevParams(DevParams& p, const DevParams& fallback);
 // to twoFrames (family 7's frame detection, a second frame, a dynamic-range
 // shift) is the document's.
 DevParams DefaultParameters(int cameraFamily, bool useRafWB, const DevParams& camera);
+// The record before any image: zeroed but for the colour temperature, which
+// stands at its default.
+DevParams BlankParameters();
 
 // --- The palettes' controls -----------------------------------------------------
 // Every row, in the order the parameters palettes hold their value controls

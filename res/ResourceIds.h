@@ -365,6 +365,11 @@ inline constexpr unsigned IDS_CAPTION_WB_HIGH_TEMP = kPopupTextBase + 354;
 // The lens palette's readouts of the loaded lens.
 inline constexpr unsigned IDS_CAPTION_LENS_MODEL = kPopupTextBase + 355;
 inline constexpr unsigned IDS_CAPTION_LENS_FOCAL_LENGTH = kPopupTextBase + 356;
+// The free-curve editor's channels, in channel order.
+inline constexpr unsigned IDS_CURVE_CHANNEL_RGB = kPopupTextBase + 357;
+inline constexpr unsigned IDS_CURVE_CHANNEL_RED = kPopupTextBase + 358;
+inline constexpr unsigned IDS_CURVE_CHANNEL_GREEN = kPopupTextBase + 359;
+inline constexpr unsigned IDS_CURVE_CHANNEL_BLUE = kPopupTextBase + 360;
 // Messages of the engine: a file that cannot be read, opened or written,
 // a profile refused, a save that wrote nothing (%1 a path).
 inline constexpr unsigned IDS_RAF_CANNOT_OPEN = kPopupTextBase + 400;

@@ -4,6 +4,7 @@
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
 #include "platform/gui/ControlUnit.h"
+#include "platform/gui/QtMenus.h"
 #include "res/ResourceIds.h"
 
 #include <QComboBox>
@@ -128,8 +129,9 @@ CFreeCurvePanel::CFreeCurvePanel(CVelmoDoc& document, unsigned dialogId, QWidget
 
     auto* row = new QHBoxLayout;
     channelCombo = static_cast<QComboBox*>(Make(IDC_CURVE_CHANNEL, this));
-    channelCombo->addItems({QStringLiteral("RGB"), QStringLiteral("Red"), QStringLiteral("Green"),
-                            QStringLiteral("Blue")});
+    for (const unsigned channel :
+         {IDS_CURVE_CHANNEL_RGB, IDS_CURVE_CHANNEL_RED, IDS_CURVE_CHANNEL_GREEN, IDS_CURVE_CHANNEL_BLUE})
+        channelCombo->addItem(StringText(channel));
     connect(channelCombo, &QComboBox::activated, this, [this](int index) { OnChannelChosen(index); });
     row->addWidget(channelCombo);
     linearCheck = static_cast<AutoCheckBox*>(Make(IDC_CURVE_LINEAR, this));

@@ -107,8 +107,8 @@ QVBoxLayout* Column(QWidget* w)
 CParamControls::CParamControls(CVelmoDoc* document, Options opts, QObject* parent)
     : QObject(parent), doc(document), options(std::move(opts)), timer(countdown, [this] { CountdownEnded(); }, this)
 {
-    // The record before the first SetParams: zeroed with 5500 K.
-    record.wbTempt = 5500;
+    // The record before the first SetParams.
+    record = BlankParameters();
     loadedRecord = record;
     if (doc != nullptr) {
         subscription = doc->Edit().Subscribe([this](const EditChange& change) { OnEditChange(change); });

@@ -48,6 +48,15 @@ void SetControlTips(QWidget* control, unsigned stringId)
     control->setStatusTip(CommandPrompt(stringId));
 }
 
+void SetControlTipsText(QWidget* control, const QString& text)
+{
+    if (control == nullptr)
+        return;
+    const qsizetype newline = text.indexOf('\n');
+    control->setToolTip(newline < 0 ? QString() : text.mid(newline + 1));
+    control->setStatusTip(newline < 0 ? text : text.left(newline));
+}
+
 void SetupControl(QWidget* control, unsigned id, const QString& caption)
 {
     if (control == nullptr)

@@ -19,6 +19,8 @@ QWidget* FindControl(QWidget* root, unsigned id);
 // The control's tool tip and status-bar prompt from the string whose id is
 // stringId ("prompt\ntip"); nothing when there is no such string.
 void SetControlTips(QWidget* control, unsigned stringId);
+// The same from such a text itself (a string with its arguments put in).
+void SetControlTipsText(QWidget* control, const QString& text);
 // Id, caption as accessible name, and the tips of the string with the same id.
 void SetupControl(QWidget* control, unsigned id, const QString& caption);
 

@@ -159,15 +159,19 @@ ControlUnit::ControlUnit(const ControlRow& tableRow, QWidget* parent)
 {
     const QString caption = PlainCaption(label->text());
     const unsigned tipId = TipStringId(row);
+    // The prompts state the row's range.
+    auto tips = [&](QWidget* control, unsigned id) {
+        if (id != 0 && HasString(id))
+            SetControlTipsText(control, QString::fromStdString(RowPromptText(row, id)));
+    };
     auto setup = [&](QWidget* control, unsigned id) {
         SetupControl(control, id, caption);
-        if (!HasString(id))
-            SetControlTips(control, tipId);
+        tips(control, HasString(id) ? id : tipId);
     };
 
     setup(edit, row.id);
     label->setBuddy(edit);
-    SetControlTips(label, tipId);
+    tips(label, tipId);
     if (row.sliderId != 0) {
         slider = new TrackBar(Qt::Horizontal, this);
         setup(slider, row.sliderId);

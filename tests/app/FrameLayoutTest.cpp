@@ -356,6 +356,47 @@ private slots:
         }
     }
 
+    // The frame keeps its window, layout and preview size when its window
+    // closes, by the menu or as the window manager closes it; a frame taken
+    // down without a close (the shutdown alone) writes none of them.
+    void FrameSettingsAreWrittenWhenTheWindowCloses()
+    {
+        enum class Quit { Menu, Window, NoClose };
+        for (const Quit quit : {Quit::Menu, Quit::Window, Quit::NoClose}) {
+            AppRun run;
+            CMainFrame& frame = run.Frame();
+            frame.OnPreviewSize(ID_PREVIEW_SIZE_FIRST + 2);
+            frame.PostPaletteLayout(false);
+            ProcessEvents(50);
+            QVERIFY(frame.FloatingPalettes());
+            if (quit == Quit::Menu)
+                frame.ExecuteCommand(ID_APP_EXIT);
+            if (quit == Quit::Window)
+                frame.close();
+            ProcessEvents(50);
+            QCOMPARE(frame.isVisible(), quit == Quit::NoClose);
+            // The document and the frame go, as at the program's end.
+            run.App().CloseAllDocuments();
+            const auto stored = ReadSettings(run.SettingsPath());
+            std::vector<uint8_t> position;
+            if (quit == Quit::NoClose) {
+                QCOMPARE(stored->GetProfileInt(kSettingsSection, "PreviewSize", -1), -1);
+                QCOMPARE(stored->GetProfileInt(kSettingsSection, "FlaotPalettes", -1), -1);
+                QCOMPARE(stored->GetProfileString(kSettingsSection, "FrameVer", "none"), std::string("none"));
+                QVERIFY(!stored->GetProfileBinary(kSettingsSection, "WindowPosition", position));
+            } else {
+                QCOMPARE(stored->GetProfileInt(kSettingsSection, "PreviewSize", -1), 2);
+                QCOMPARE(stored->GetProfileInt(kSettingsSection, "PreviewFull", -1), 0);
+                QCOMPARE(stored->GetProfileInt(kSettingsSection, "FlaotPalettes", -1), 1);
+                QCOMPARE(stored->GetProfileInt(kSettingsSection, "Zoomed", -1), 0);
+                QCOMPARE(stored->GetProfileString(kSettingsSection, "FrameVer", "none"), std::string(kFrameVersion));
+                QVERIFY(stored->GetProfileBinary(kSettingsSection, "WindowPosition", position));
+                QCOMPARE(position.size(), size_t(16));
+            }
+            run.FinishShutdown();
+        }
+    }
+
     void LayoutOfAnotherVersionIsReplacedByTheDefault()
     {
         TempDir dir;
