@@ -46,9 +46,9 @@ TEST_F(EngineErrors, TheDocumentShowsWhatTheEngineReturns)
          ProfileRefusalText(ProfileStatus::Invalid, junkProfile)},
         {"white balance without its keys", [&](CVelmoDoc& doc) { doc.OnOpenDocument(noKeys); },
          FileReadFailureText(noKeys)},
-        {"lens file not written", [&](CVelmoDoc& doc) { doc.OnSaveLensCorrectionAs(unwritable + ".VML"); },
+        {"lens file not written", [&](CVelmoDoc& doc) { doc.Files().OnSaveLensCorrectionAs(unwritable + ".VML"); },
          FileWriteFailureText(unwritable + ".VML")},
-        {"parameters not written", [&](CVelmoDoc& doc) { doc.OnSaveParametersAs(unwritable + ".VMR"); },
+        {"parameters not written", [&](CVelmoDoc& doc) { doc.Files().OnSaveParametersAs(unwritable + ".VMR"); },
          FileWriteFailureText(unwritable + ".VMR")},
     };
     for (const Case& c : cases) {
