@@ -135,8 +135,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         Settle({&frame});
         const QRect screen = frame.screen()->availableGeometry();
-        // The window manager's frame is known: the decorations count.
-        QVERIFY(frame.frameGeometry().height() > frame.geometry().height());
+        // The window manager's frame is known: the decorations count. On a
+        // busy machine the manager may frame the window after the first quiet spell.
+        QTRY_VERIFY_WITH_TIMEOUT(frame.frameGeometry().height() > frame.geometry().height(), 10000);
+        Settle({&frame});
         // Low on the screen, as a user may leave it.
         const QRect before = frame.frameGeometry();
         frame.move(before.left(), std::max(screen.top(), screen.bottom() + 1 - before.height() - 10));
