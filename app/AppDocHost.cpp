@@ -32,13 +32,6 @@ ScreenSize AppDocHost::FullScreenSize() const
     return DesktopSize();
 }
 
-void AppDocHost::UpdateAllViews()
-{
-    if (CMainFrame* f = frame.load())
-        if (CVelmoView* view = f->GetActiveView())
-            view->OnUpdate();
-}
-
 void AppDocHost::RecalcLayout()
 {
     if (CMainFrame* f = frame.load())
@@ -50,7 +43,7 @@ int AppDocHost::StatusBarProgress::Report(int percent, const char* label)
     CMainFrame* f = host.frame.load();
     if (f == nullptr)
         return 0;
-    if (host.doc != nullptr && host.doc->PumpsMessages())
+    if (host.doc != nullptr && host.doc->ProgressChannel().PumpsMessages())
         QCoreApplication::processEvents();
     f->Progress(percent, label, -1);
     return 0;
@@ -86,25 +79,11 @@ bool AppDocHost::ChooseOutputFile(const std::string& defaultName, const std::str
     return ChooseSaveFile(frame.load(), title, filter, defaultName, path, &format);
 }
 
-void AppDocHost::SetFullSizeBitmap(std::shared_ptr<const DisplayImage> image)
-{
-    if (CMainFrame* f = frame.load())
-        if (CVelmoView* view = f->GetActiveView())
-            view->SetFullSizeBitmap(std::move(image));
-}
-
 void AppDocHost::ResendCropFrame()
 {
     if (CMainFrame* f = frame.load())
         if (CVelmoView* view = f->GetActiveView())
             view->CommitCropFrame();
-}
-
-void AppDocHost::SetPreviewProfile(int icc)
-{
-    if (CMainFrame* f = frame.load())
-        if (CVelmoView* view = f->GetActiveView())
-            view->SetPreviewProfile(icc);
 }
 
 bool AppDocHost::ReadCropSettings(const std::string& path)
@@ -130,13 +109,6 @@ bool AppDocHost::OpenDocumentFile(const std::string& path)
 {
     app.OpenDocumentFile(path);
     return true;
-}
-
-void AppDocHost::UpdatePreviewBitmap()
-{
-    if (CMainFrame* f = frame.load())
-        if (CVelmoView* view = f->GetActiveView())
-            view->UpdatePreviewBitmap();
 }
 
 void AppDocHost::BeginChromaticSearch()

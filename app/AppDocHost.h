@@ -29,7 +29,6 @@ public:
     ScreenSize DesktopSize() const override;
     ScreenSize FullScreenSize() const override;
 
-    void UpdateAllViews() override;
     void RecalcLayout() override;
     IProgress& LoadProgress() override { return progress; }
     void PostWorkerProgress(int percent, const std::string& label) override;
@@ -38,14 +37,10 @@ public:
     void SetStatusText(const std::string& text) override;
     bool ChooseOutputFile(const std::string& defaultName, const std::string& filter, const std::string& title,
                           int& format, std::string& path) override;
-    void SetFullSizeBitmap(std::shared_ptr<const DisplayImage> image) override;
 
     void ResendCropFrame() override;
-    void SetPreviewProfile(int icc) override;
     bool ReadCropSettings(const std::string& path) override;
     bool WriteCropSettings(const std::string& path) override;
-
-    void UpdatePreviewBitmap() override;
 
     void AddToRecentList(RecentListKind kind, const std::string& path) override;
     bool OpenDocumentFile(const std::string& path) override;

@@ -204,10 +204,10 @@ void CDocCommands::BuildParameterCommands()
     OnUpdate(ID_SWAP_FRAMES, [](CCmdUI& ui) { ui.SetCheck(0); });
 
     OnCommand(ID_CLIP_WARNING, [this](unsigned) {
-        doc.SetClipWarning(!doc.ClipWarning());
+        doc.Output().SetClipWarning(!doc.Output().ClipWarning());
         doc.Commands().OnParametersChanged();
     });
-    OnUpdate(ID_CLIP_WARNING, [this](CCmdUI& ui) { ui.SetCheck(doc.ClipWarning()); });
+    OnUpdate(ID_CLIP_WARNING, [this](CCmdUI& ui) { ui.SetCheck(doc.Output().ClipWarning()); });
 
     OnCommand(ID_USE_OLD_WB, [this](unsigned) { doc.Commands().ToggleUseRafWB(); });
     OnUpdate(ID_USE_OLD_WB, [this](CCmdUI& ui) { ui.SetCheck(!doc.Edit().UseRafWB()); });
@@ -251,14 +251,14 @@ void CDocCommands::BuildOutputCommands()
     OnCommandRange(ID_FORMAT_PSD16, ID_FORMAT_JPEG, [this](unsigned id) {
         OutputFormat format;
         if (OutputFormatFromCode(int(id - ID_FORMAT_PSD16), &format))
-            doc.SetOutputFormat(format);
+            doc.Output().SetFormat(format);
     });
     OnUpdateRange(ID_FORMAT_PSD16, ID_FORMAT_JPEG,
-                  [this](CCmdUI& ui) { ui.SetCheck(doc.Output().format == int(ui.id - ID_FORMAT_PSD16)); });
+                  [this](CCmdUI& ui) { ui.SetCheck(doc.Output().Options().format == int(ui.id - ID_FORMAT_PSD16)); });
     // 33505 has no item and does nothing: no handler, so it shows greyed.
 
     OnCommand(ID_JPEG_OPTION, [this](unsigned) { OnJpegOptions(); });
-    OnUpdate(ID_JPEG_OPTION, [this](CCmdUI& ui) { ui.Enable(doc.Output().Format() == OutputFormat::Jpeg); });
+    OnUpdate(ID_JPEG_OPTION, [this](CCmdUI& ui) { ui.Enable(doc.Output().Options().Format() == OutputFormat::Jpeg); });
 
     OnCommandRange(ID_SIZE_FULL, ID_SIZE_PREVIEW, [this](unsigned id) {
         if (const std::optional<OutputScale> scale = OutputScaleOfCommand(id))
@@ -266,7 +266,7 @@ void CDocCommands::BuildOutputCommands()
     });
     OnUpdateRange(ID_SIZE_FULL, ID_SIZE_PREVIEW, [this](CCmdUI& ui) {
         bool current = false;
-        const std::string caption = doc.FormatOutputSize(OutputScaleOfCommand(ui.id), &current, 1);
+        const std::string caption = doc.Output().FormatOutputSize(OutputScaleOfCommand(ui.id), &current, 1);
         ui.SetCheck(current);
         // The size in the item's text only while there is a picture to size.
         if (doc.HasImage())
@@ -276,8 +276,8 @@ void CDocCommands::BuildOutputCommands()
     });
 
     OnCommand(ID_INCREMENT_FILE_NUMBER,
-              [this](unsigned) { doc.SetIncrementFileNumber(!doc.IncrementFileNumber()); });
-    OnUpdate(ID_INCREMENT_FILE_NUMBER, [this](CCmdUI& ui) { ui.SetCheck(doc.IncrementFileNumber()); });
+              [this](unsigned) { doc.Output().SetIncrementFileNumber(!doc.Output().IncrementFileNumber()); });
+    OnUpdate(ID_INCREMENT_FILE_NUMBER, [this](CCmdUI& ui) { ui.SetCheck(doc.Output().IncrementFileNumber()); });
 
     OnCommand(ID_FILE_SAVE, [this](unsigned) { doc.OnSaveDocument(doc.SourcePath()); });
     OnUpdate(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(doc.HasImage()); });
@@ -313,7 +313,7 @@ void CDocCommands::BuildColourCommands()
     // The display.
     OnCommandRange(ID_DISPLAY_WINDOWS_CM, ID_DISPLAY_PROFILE_LAST, [this](unsigned id) {
         if (const std::optional<DisplayChoice> choice = DisplayChoiceOfCommand(id))
-            doc.OnDisplayChoice(*choice);
+            doc.Commands().OnDisplayChoice(*choice);
     });
     OnUpdateRange(ID_DISPLAY_WINDOWS_CM, ID_DISPLAY_PROFILE_LAST, [this](CCmdUI& ui) {
         ui.SetCheck(DisplayChoiceOfCommand(ui.id) == doc.Colors().GetDisplayChoice());
@@ -348,7 +348,7 @@ void CDocCommands::BuildSideFileCommands()
         OnCommand(f.saveId, [this, &f](unsigned) {
             std::string initial = doc.Files().Paths().*f.remembered;
             if (initial.empty() && !doc.SourcePath().empty())
-                initial = doc.MakeOutputFileName(doc.SourcePath(), f.kind);
+                initial = doc.Output().MakeOutputFileName(doc.SourcePath(), f.kind);
             std::string path;
             if (ChooseSaveFile(&frame, LoadString(f.saveTitle), LoadString(f.filter), initial, path))
                 std::invoke(f.save, doc.Files(), path);
@@ -417,19 +417,19 @@ void CDocCommands::OnOpenDisplayProfile()
 {
     const std::string path = ChooseOpenFile(&frame, {}, LoadString(IDS_FILTER_COLOR_PROFILE), {}, ColorProfileFolder());
     if (!path.empty())
-        doc.OpenDisplayProfile(path);
+        doc.Commands().OpenDisplayProfile(path);
 }
 
 void CDocCommands::OnJpegOptions()
 {
-    OutputOptions o = doc.Output();
+    OutputOptions o = doc.Output().Options();
     int quality = o.jpegQuality;
     int progressive = o.jpegProgressive;
     if (!RunJpegOptionsDialog(&frame, quality, progressive))
         return;
     o.jpegQuality = quality;
     o.jpegProgressive = progressive;
-    doc.SetOutputOptions(o);
+    doc.Output().SetOptions(o);
 }
 
 void CDocCommands::OnCopyExif()

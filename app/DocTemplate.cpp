@@ -101,7 +101,9 @@ void CSingleDocTemplate::InitialUpdate()
 {
     UpdateFrameTitle();
     if (frame != nullptr) {
-        frame->GetActiveView()->OnUpdate();
+        // The framework updates the views after a load: the view follows
+        // the developed preview.
+        doc->Previews().Develop();
         frame->RecalcLayout();
     }
 }

@@ -96,7 +96,7 @@ DisplaySize FullModeDisplayFor(const CVelmoDoc& doc, int viewWidth, int viewHeig
     // The scale of the saved picture: the output size of the whole image
     // (a crop frame cuts the file, not the scale; the view shows the whole
     // picture with the frame over it).
-    const int mode = doc.Output().sizeMode & 7;
+    const int mode = doc.Output().Options().sizeMode & 7;
     const OutputSize out = OutputSizeFor(mode | (doc.Image().bayerFlag ? 8 : 0), doc.Image().imageWidth,
                                          doc.Image().imageHeight, doc.Edit().Params().rotate);
     // A preview-size file is the 4:3 preview, bands and all.
@@ -408,7 +408,8 @@ void CMainFrame::UpdateToolBars()
         // The size-mode buttons' tips are the document's size captions.
         for (unsigned id = ID_SIZE_FULL; id <= ID_SIZE_PREVIEW; ++id)
             if (QAction* button = mainToolBar->ButtonAction(id))
-                button->setToolTip(QString::fromStdString(doc.FormatOutputSize(OutputScaleOfCommand(id), nullptr, 0).substr(0, 80)));
+                button->setToolTip(QString::fromStdString(
+                    doc.Output().FormatOutputSize(OutputScaleOfCommand(id), nullptr, 0).substr(0, 80)));
     }
     if (palettesBar != nullptr)
         palettesBar->UpdateButtons(route);
@@ -800,7 +801,9 @@ void CMainFrame::UpdateSizeIndicator()
 {
     // Without a picture there is no output size to show.
     if (sizePane != nullptr)
-        sizePane->setText(doc.HasImage() ? QString::fromStdString(doc.FormatOutputSize(std::nullopt, nullptr, 2)) : QString());
+        sizePane->setText(doc.HasImage()
+                              ? QString::fromStdString(doc.Output().FormatOutputSize(std::nullopt, nullptr, 2))
+                              : QString());
 }
 
 void CMainFrame::SetPreviewZoom(int idOrFlag)
@@ -870,7 +873,7 @@ void CMainFrame::OnDevelopProgress(int percent, const std::string& label)
 
 void CMainFrame::OnFullPreviewReady()
 {
-    doc.MakeFullPreviewBitmap();
+    doc.Previews().MakeFullBitmap();
 }
 
 void CMainFrame::PostPaletteLayout(bool docked)

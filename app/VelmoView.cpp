@@ -37,7 +37,6 @@ namespace velmo {
 
 namespace {
 
-constexpr uint8_t kEmptyGrey = 192;       // the preview before anything was developed
 constexpr QRgb kBorderColour = 0xFFC0C0C0; // the area outside the display size
 constexpr QRgb kGridColour = 0x808080;
 constexpr QRgb kCropColour = 0xFFFFFF;
@@ -131,14 +130,15 @@ CVelmoView::CVelmoView(CVelmoDoc& document, QWidget* parent) : QAbstractScrollAr
     spotCursor = ToolCursor(IDC_CURSOR_SPOT_WB);
     viewport()->setCursor(magnifierCursor);
 
-    previewBits.assign(size_t(CVelmoDoc::kPreviewWidth) * CVelmoDoc::kPreviewHeight * 3, kEmptyGrey);
     SetPreviewProfile(0);
-    preview = DisplayedImage(previewBits.data(), dibWidth, dibHeight, dibWidth * 3, nullptr, false);
+    preview = DisplayedImage(PreviewBits().data(), dibWidth, dibHeight, dibWidth * 3, nullptr, false);
     BuildCommandMap();
+    subscription = doc.Subscribe([this](DocImageEvent event) { OnImageEvent(event); });
 }
 
 CVelmoView::~CVelmoView()
 {
+    subscription.Reset();
     crop.WriteCorners(Settings());
 }
 
@@ -149,13 +149,35 @@ CMainFrame* CVelmoView::Frame() const
 
 // --- Picture ------------------------------------------------------------------------
 
-void CVelmoView::OnUpdate()
+const std::vector<uint8_t>& CVelmoView::PreviewBits() const
 {
-    RefreshPreviewImage();
-    viewport()->update();
+    return doc.Previews().Bits();
 }
 
-void CVelmoView::RefreshPreviewImage()
+void CVelmoView::OnImageEvent(DocImageEvent event)
+{
+    switch (event) {
+    case DocImageEvent::PreviewDeveloped:
+        ShowDevelopedPreview();
+        break;
+    case DocImageEvent::PreviewReprofiled:
+        SetPreviewProfile(doc.Previews().Icc());
+        UpdatePreviewBitmap();
+        break;
+    case DocImageEvent::FullPreviewScaled:
+        SetFullSizeBitmap(doc.Previews().FullBitmap());
+        break;
+    case DocImageEvent::Loaded:
+    case DocImageEvent::Closed:
+    case DocImageEvent::SelectionHistogram:
+    case DocImageEvent::MagnifierRendered:
+    case DocImageEvent::MagnifierMoved:
+    case DocImageEvent::LensInfoChanged:
+        break;
+    }
+}
+
+void CVelmoView::ShowDevelopedPreview()
 {
     fullImage.reset();
     fullShown = QImage();
@@ -170,26 +192,18 @@ void CVelmoView::RefreshPreviewImage()
     // picture, out of the black bands of a 3:2 one.
     if (doc.HasImage())
         crop.ClampToBounds();
-    dibWidth = rotated ? CVelmoDoc::kPreviewHeight : CVelmoDoc::kPreviewWidth;
-    dibHeight = rotated ? CVelmoDoc::kPreviewWidth : CVelmoDoc::kPreviewHeight;
-
-    if (doc.HasImage()) {
-        doc.DevelopPreview(previewBits.data());
-    } else {
-        // No picture (File New, a failed load): the empty grey view.
-        std::fill(previewBits.begin(), previewBits.end(), kEmptyGrey);
-        SetPreviewProfile(doc.Edit().Params().ICC);
-    }
+    dibWidth = doc.Previews().Width();
+    dibHeight = doc.Previews().Height();
+    SetPreviewProfile(doc.Previews().Icc());
     // The document's crop follows the frame for this image and turn.
     SetCropFrame();
     UpdatePreviewBitmap();
-    viewport()->update();
 }
 
 void CVelmoView::UpdatePreviewBitmap()
 {
-    preview = DisplayedImage(previewBits.data(), dibWidth, dibHeight, dibWidth * 3, previewProfile.get(),
-                             !previewSrgb);
+    preview =
+        DisplayedImage(PreviewBits().data(), dibWidth, dibHeight, dibWidth * 3, previewProfile.get(), !previewSrgb);
     hasPreviewBitmap = true;
     viewport()->update();
     RefreshSelectionHistogram();
@@ -217,7 +231,7 @@ void CVelmoView::SetDisplaySize(int width, int height, bool onlyPicture)
     displayHeight = height;
     pictureOnly = onlyPicture;
     UpdateScrollBars();
-    doc.MakeFullPreviewBitmap();
+    doc.Previews().MakeFullBitmap();
     viewport()->update();
 }
 
@@ -404,7 +418,7 @@ void CVelmoView::SetCropFrame()
 {
     const Rect units = crop.UnitsRect();
     // The next save develops the new area.
-    doc.SetCrop(units, units.IsNull() ? Rect{} : CropImageRect(units, crop.cropAspect, Geometry()));
+    doc.Output().SetCrop(units, units.IsNull() ? Rect{} : CropImageRect(units, crop.cropAspect, Geometry()));
 }
 
 void CVelmoView::RefreshSelectionHistogram()
@@ -421,9 +435,9 @@ void CVelmoView::RefreshSelectionHistogram()
     int x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
     int y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
     if (fullImage != nullptr)
-        doc.ComputeRegionHistogram(x0, y0, x1, y1);
+        doc.Previews().ComputeRegionHistogram(x0, y0, x1, y1);
     else
-        doc.ComputePreviewHistogram(previewBits.data(), dibWidth, dibHeight, x0, y0, x1, y1);
+        doc.Previews().ComputePreviewHistogram(PreviewBits().data(), dibWidth, dibHeight, x0, y0, x1, y1);
 }
 
 void CVelmoView::CropUpdate()
@@ -566,7 +580,7 @@ QString CVelmoView::ReadoutText(IntPoint client, bool hsi, QColor* colour) const
     const IntPoint p = g.ContentToPreview(content);
     if (p.x < 0 || p.y < 0 || p.x >= dibWidth || p.y >= dibHeight)
         return {};
-    const uint8_t* px = previewBits.data() + (size_t(p.y) * size_t(dibWidth) + size_t(p.x)) * 3;
+    const uint8_t* px = PreviewBits().data() + (size_t(p.y) * size_t(dibWidth) + size_t(p.x)) * 3;
     const int b = px[0], gr = px[1], r = px[2];
     if (colour != nullptr)
         *colour = QColor(r, gr, b);
@@ -789,7 +803,7 @@ void CVelmoView::OnSaveCropFrameAs()
 {
     std::string initial = crop.cropFilePath;
     if (initial.empty() && !doc.SourcePath().empty())
-        initial = doc.MakeOutputFileName(doc.SourcePath(), OutputFileKind::CropFrame);
+        initial = doc.Output().MakeOutputFileName(doc.SourcePath(), OutputFileKind::CropFrame);
     std::string path;
     if (chooseCropFileToSave) {
         path = chooseCropFileToSave(initial);

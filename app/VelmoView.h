@@ -10,6 +10,7 @@
 
 #include "app/CropFrame.h"
 #include "app/ViewGeometry.h"
+#include "document/DocImageEvents.h"
 #include "platform/gui/CmdTarget.h"
 
 #include <QAbstractScrollArea>
@@ -36,18 +37,12 @@ public:
     CVelmoDoc& GetDocument() const { return doc; }
 
     // --- Picture ---------------------------------------------------------------
-    // After every parameter change and load: RefreshPreviewImage, then paint.
-    void OnUpdate();
-    // Drops the full preview, sets the unit frame and the crop bounds for
-    // the image, develops the preview, hands the crop to the document again
-    // and rebuilds the shown picture.
-    void RefreshPreviewImage();
-    // The shown picture from the developed bits and the preview profile
-    // (after the output colour space changed).
-    void UpdatePreviewBitmap();
-    // The document's scaled full preview, shown in place of the small one
-    // until the next refresh; null drops it.
-    void SetFullSizeBitmap(std::shared_ptr<const DisplayImage> image);
+    // The view follows the document's previews (document/PreviewState.h):
+    // a developed preview (PreviewDeveloped) sets the unit frame and the crop
+    // bounds for the image, hands the crop to the document again and shows
+    // the new picture; a new profile (PreviewReprofiled) shows the same
+    // pixels through it; a scaled full preview (FullPreviewScaled) shows in
+    // place of the small one until the next development.
     bool HasFullSizeBitmap() const { return fullImage != nullptr; }
     // The size the picture is shown at, and whether only the picture area
     // of it shows (the zoomed 3:2 picture without the black bands of its
@@ -58,10 +53,9 @@ public:
     int DisplayHeight() const { return displayHeight; }
     // The part of the display that shows and scrolls (content pixels).
     Rect ShownArea() const { return Geometry().ShownArea(); }
-    // The profile of output colour space icc goes with the preview (slot 0
-    // for an index outside the table or an empty user slot); the preview is
-    // tagged sRGB when the pixels come converted for the display.
-    void SetPreviewProfile(int icc);
+    // The profile the preview is shown with (the output colour space's; slot
+    // 0 for an empty user slot), and whether it is tagged sRGB instead (the
+    // pixels come converted for the display).
     const std::vector<uint8_t>* PreviewProfile() const { return previewProfile.get(); }
     bool PreviewTaggedSrgb() const { return previewSrgb; }
     // "&Copy preview image": the 512 x 384 (384 x 512) preview, never the
@@ -69,7 +63,7 @@ public:
     void OnEditCopy();
 
     // The preview as developed: blue, green, red rows of DibWidth() pixels.
-    const std::vector<uint8_t>& PreviewBits() const { return previewBits; }
+    const std::vector<uint8_t>& PreviewBits() const;
     int DibWidth() const { return dibWidth; }
     int DibHeight() const { return dibHeight; }
     // The preview as shown (converted for the screen).
@@ -139,10 +133,15 @@ protected:
 private:
     enum class Capture { None, Crop, Pan, Spot };
 
-    // The command map's update registration beside the view's OnUpdate.
-    using CCmdTarget::OnUpdate;
-
     void BuildCommandMap();
+    void OnImageEvent(DocImageEvent event);
+    void ShowDevelopedPreview();
+    // The shown picture from the developed bits and the preview profile.
+    void UpdatePreviewBitmap();
+    // The full preview shown in place of the small one; null drops it.
+    void SetFullSizeBitmap(std::shared_ptr<const DisplayImage> image);
+    // The profile of output colour space icc goes with the preview.
+    void SetPreviewProfile(int icc);
     void UpdateScrollBars();
     // The geometry without the scroll position.
     ViewGeometry FixedGeometry() const;
@@ -166,9 +165,7 @@ private:
     void OnSaveCropFrameAs();
 
     CVelmoDoc& doc;
-    // The preview bitmap: 512 x 384 (384 x 512 turned) pixels of blue, green,
-    // red; its profile is a buffer of its own, of any size.
-    std::vector<uint8_t> previewBits;
+    // The preview bitmap's profile: a buffer of its own, of any size.
     std::shared_ptr<const std::vector<uint8_t>> previewProfile;
     bool previewSrgb = false;
     bool hasPreviewBitmap = false;
@@ -197,6 +194,7 @@ private:
     QCursor panCursor;
     QCursor cropCursor;
     QCursor spotCursor;
+    DocImageSubscription subscription;
 };
 
 } // namespace velmo

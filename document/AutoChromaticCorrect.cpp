@@ -60,16 +60,16 @@ void MagnifierState::OnAutoChromaticCorrect()
     const auto start = std::chrono::steady_clock::now();
     const int savedX = centreX;
     const int savedY = centreY;
-    doc.SetPumpMessages(true);
+    doc.ProgressChannel().SetPumpMessages(true);
 
     // Preparations that stay in force: a full-size square, the lens
     // correction on and the magnifier at 256.
-    if (IsPreviewSizeMode(doc.Output().sizeMode)) {
-        const bool wasPaused = doc.Worker().Paused();
+    if (IsPreviewSizeMode(doc.Output().Options().sizeMode)) {
+        const bool wasPaused = doc.Previews().Worker().Paused();
         doc.StopWorker();
-        doc.SetSizeMode(doc.Output().sizeMode & 8); // full size, keeping the Bayer-type bit
-        doc.DropCachedImage();
-        doc.DropFullPreview();
+        doc.Output().SetSizeMode(doc.Output().Options().sizeMode & 8); // full size, keeping the Bayer-type bit
+        doc.Output().DropCachedImage();
+        doc.Previews().DropFullPreview();
         doc.Host().RecalcLayout();
         if (!wasPaused)
             doc.ResumeWorker();
@@ -105,14 +105,14 @@ void MagnifierState::OnAutoChromaticCorrect()
     // The preview, the full preview and a cached developed image were made
     // with the old values.
     {
-        const bool wasPaused = doc.Worker().Paused();
+        const bool wasPaused = doc.Previews().Worker().Paused();
         doc.StopWorker();
-        doc.DropCachedImage();
-        doc.DropFullPreview();
+        doc.Output().DropCachedImage();
+        doc.Previews().DropFullPreview();
         if (!wasPaused)
             doc.ResumeWorker();
     }
-    doc.SetPumpMessages(false);
+    doc.ProgressChannel().SetPumpMessages(false);
 
     doc.Progress(-1, nullptr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -121,7 +121,7 @@ void MagnifierState::OnAutoChromaticCorrect()
 
     SetCentre(savedX, savedY);
     Update();
-    doc.Host().UpdateAllViews();
+    doc.Previews().Redevelop();
 }
 
 } // namespace velmo

@@ -129,9 +129,9 @@ BatchOutcome ConvertBatchFile(CVelmoDoc& doc, const std::string& input, const Ba
     // The crop follows this file's image and turn, as a window showing it would set it.
     if (options.crop) {
         // Nothing of the previous file's crop enters this one's sizes.
-        doc.SetCrop({}, {});
+        doc.Output().SetCrop({}, {});
         const BatchCrop crop = options.crop(doc, rotateAsOpened);
-        doc.SetCrop(crop.units, crop.image);
+        doc.Output().SetCrop(crop.units, crop.image);
     }
     const bool saved = doc.OnSaveDocument(BatchOutputPath(options.outputDir, input));
     if (!saved && stop.load() != 0)
@@ -141,8 +141,8 @@ BatchOutcome ConvertBatchFile(CVelmoDoc& doc, const std::string& input, const Ba
 
 void TakeBatchSettings(const CVelmoDoc& from, CVelmoDoc& to)
 {
-    to.SetOutputOptions(from.Output());
-    to.SetIncrementFileNumber(from.IncrementFileNumber());
+    to.Output().SetOptions(from.Output().Options());
+    to.Output().SetIncrementFileNumber(from.Output().IncrementFileNumber());
     const EditState& src = from.Edit();
     EditState& dst = to.Edit();
     for (SwitchId id : {SwitchId::CheckPrv, SwitchId::CheckMGN, SwitchId::UseOldUI, SwitchId::UseRafWB,
@@ -214,7 +214,7 @@ bool BatchRunner::Start(CVelmoDoc& from, std::vector<std::string> inputs, const 
     host = std::make_unique<Host>();
     doc = std::make_unique<CVelmoDoc>(host.get());
     // Its background preview would only compete for the cores.
-    doc->SetDialogPause(true);
+    doc->Previews().SetDialogPause(true);
     TakeBatchSettings(from, *doc);
     host->progress = events.progress;
     stop.store(0);
@@ -227,7 +227,7 @@ void BatchRunner::Abort()
 {
     stop.store(1);
     if (CVelmoDoc* d = doc.get())
-        d->RequestStop(true);
+        d->ProgressChannel().RequestStop(true);
 }
 
 void BatchRunner::Wait()
@@ -238,7 +238,7 @@ void BatchRunner::Wait()
 
 void BatchRunner::Run(std::vector<std::string> inputs, BatchOptions options, Events events)
 {
-    doc->RequestStop(stop.load() != 0);
+    doc->ProgressChannel().RequestStop(stop.load() != 0);
     bool aborted = false;
     for (size_t i = 0; i < inputs.size(); ++i) {
         if (stop.load() != 0) {

@@ -40,7 +40,7 @@ void CameraSettings::SetDefaultParameters()
     CDocHost& host = doc.Host();
     if (doc.Edit().Params().rotate != 0 && host.HasMainWindow()) {
         host.RecalcLayout();
-        host.UpdateAllViews();
+        doc.Previews().Redevelop();
         host.ResendCropFrame();
     }
 }

@@ -7,12 +7,15 @@
 
 namespace velmo {
 
-DevelopImageInfo CVelmoDoc::ImageInfo() const
+namespace {
+
+// What a development needs to know of the loaded image.
+DevelopImageInfo ImageInfoOf(const RawImage& image, const CameraSettings& camera)
 {
     DevelopImageInfo info;
-    info.family = &cameraSettings.FamilyTable();
+    info.family = &camera.FamilyTable();
     info.presets = &image.rafPresets;
-    info.temperatureReference = &cameraSettings.FamilyTables()[1];
+    info.temperatureReference = &camera.FamilyTables()[1];
     info.wbUnit = image.wbUnit;
     info.drShift = image.drShift;
     info.whiteLevel = image.whiteLevel;
@@ -25,9 +28,12 @@ DevelopImageInfo CVelmoDoc::ImageInfo() const
     return info;
 }
 
+} // namespace
+
 DevelopContext CVelmoDoc::PrepareDevelopment(const DevParams& record) const
 {
-    return MakeDevelopContext(record, edit, ImageInfo(), outputOptions.sizeMode, developTables);
+    return MakeDevelopContext(record, edit, ImageInfoOf(image, cameraSettings), outputSession.Options().sizeMode,
+                              developTables);
 }
 
 DevelopContext CVelmoDoc::PrepareDevelopment() const
@@ -61,8 +67,8 @@ std::vector<uint16_t> CVelmoDoc::DevelopRegion(int x, int y, int w, int h, int o
         const DevelopContext ctx = PrepareDevelopment();
         const RegionSource source = SourceOf(image, ctx.whiteLevel);
         RegionRect rect{x, y, w, h, outW, outH};
-        st = ::velmo::DevelopRegion(source, rect, outputOptions.sizeMode, ctx, progress ? *progress : NoProgress(),
-                                    result);
+        st = ::velmo::DevelopRegion(source, rect, outputSession.Options().sizeMode, ctx,
+                                    progress ? *progress : NoProgress(), result);
     } catch (const std::bad_alloc&) {
         result = RgbPlane{};
     }

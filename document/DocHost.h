@@ -15,8 +15,6 @@
 
 namespace velmo {
 
-struct DisplayImage;
-
 struct ScreenSize {
     int width;
     int height;
@@ -44,16 +42,10 @@ public:
     // reaches them.
     virtual bool KeepsSettings() const { return true; }
 
-    // CDocument::UpdateAllViews(NULL, 0, NULL).
-    virtual void UpdateAllViews() {}
     // The frame lays itself out again after the image turned.
     virtual void RecalcLayout() {}
     // The active view hands its crop frame to the document again.
     virtual void ResendCropFrame() {}
-    // The active view rebuilds its picture from the preview it developed
-    // last, with the profile it was given last (the output colour space
-    // changed while the GUI converts colours).
-    virtual void UpdatePreviewBitmap() {}
 
     // The progress channel of long operations on the user-interface thread.
     virtual IProgress& LoadProgress() { return NoProgress(); }
@@ -76,14 +68,8 @@ public:
     }
 
     // --- Preview development -------------------------------------------------
-    // The active view's preview takes the profile of output colour space icc
-    // (the document's Colors().ProfileForDisplay(icc); tagged as sRGB when
-    // Colors().GuiConvertsColors() is false, the pixels being converted).
-    virtual void SetPreviewProfile(int /*icc*/) {}
     // The largest full-preview bitmap the frame shows.
     virtual ScreenSize FullScreenSize() const { return DesktopSize(); }
-    // The view takes the scaled full preview (it may keep the image).
-    virtual void SetFullSizeBitmap(std::shared_ptr<const DisplayImage> /*image*/) {}
 
     // --- Side files ------------------------------------------------------------
     // The application adds path to one of its recent lists.

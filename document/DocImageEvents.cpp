@@ -13,6 +13,8 @@ int HistogramSourceOf(DocImageEvent event)
     case DocImageEvent::Loaded:
     case DocImageEvent::Closed:
     case DocImageEvent::MagnifierMoved:
+    case DocImageEvent::PreviewReprofiled:
+    case DocImageEvent::FullPreviewScaled:
     case DocImageEvent::LensInfoChanged: break;
     }
     return -1;

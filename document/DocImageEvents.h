@@ -23,9 +23,15 @@ enum class DocImageEvent {
     // nothing of it is left to show; the histograms and the tone response
     // are zero.
     Closed,
-    // The preview was developed: its histogram (source 0) and the tone
-    // response are new.
+    // The preview was developed (PreviewState: its pixels, size and profile,
+    // the empty grey one without an image): its histogram (source 0) and the
+    // tone response are new, the full preview shown with it went.
     PreviewDeveloped,
+    // The preview kept its pixels and took the profile of another output
+    // colour space.
+    PreviewReprofiled,
+    // The full preview was scaled for the view (PreviewState::FullBitmap).
+    FullPreviewScaled,
     // The selection histogram (source 2) is new.
     SelectionHistogram,
     // A new magnifier square, with its histogram (source 1), or the same

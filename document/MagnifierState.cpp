@@ -24,7 +24,7 @@ DevelopStatus RenderMagnifier(const CVelmoDoc& doc, const DevelopContext& ctx, c
         source.image.whiteLevel = img.whiteLevel != 0 ? img.whiteLevel : ctx.whiteLevel;
         source.image.bayer = img.bayerFlag != 0;
     }
-    source.previewCopy = doc.Preview16();
+    source.previewCopy = doc.Previews().Preview16();
     source.cameraFamily = doc.Camera().Family();
     return RenderMagnifier(source, ctx, request, transform, progress, out);
 }
@@ -60,7 +60,7 @@ DevelopStatus MagnifierState::Update(const DevelopContext& ctx, IProgress* progr
     render.image.profile = colors.ProfileForDisplay(ctx.params.ICC);
     render.image.colorManaged = colors.GuiConvertsColors();
     image = std::make_shared<const DisplayImage>(std::move(render.image));
-    std::vector<int32_t>& histogram = doc.HistogramToWrite();
+    std::vector<int32_t>& histogram = doc.Previews().HistogramToWrite();
     if (histogram.size() >= size_t(2) * CVelmoDoc::kHistogramBins)
         std::copy(render.histogram.begin(), render.histogram.end(), histogram.begin() + CVelmoDoc::kHistogramBins);
     fringeRed += render.fringe.red;
@@ -147,7 +147,7 @@ bool MagnifierState::SpotWhiteBalance(int px, int py)
         px = m - 1 - py;
         py = t;
     }
-    const int mode = doc.Output().sizeMode;
+    const int mode = doc.Output().Options().sizeMode;
     if ((mode & 7) == 3)
         return doc.Commands().SpotWhiteBalancePoint(px + centreX - m / 2, py + centreY - m / 2);
     // Magnifier pixels per image pixel by size mode: 2, 1.5, 1, 1, 0.75, 0.5.

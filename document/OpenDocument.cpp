@@ -102,17 +102,19 @@ bool CVelmoDoc::LoadRaw(const std::string& path, bool bay)
     // The host's channel, which also answers a stop asked of the document.
     class LoadChannel final : public IProgress {
     public:
-        LoadChannel(IProgress& hostChannel, const std::atomic<int>& stop) : inner(hostChannel), stopRequest(stop) {}
+        LoadChannel(IProgress& hostChannel, const DocProgress& documentChannel)
+            : inner(hostChannel), stop(documentChannel)
+        {}
         int Report(int percent, const char* label) override
         {
             const int answer = inner.Report(percent, label);
-            return answer != 0 ? answer : stopRequest.load();
+            return answer != 0 ? answer : stop.StopRequested();
         }
 
     private:
         IProgress& inner;
-        const std::atomic<int>& stopRequest;
-    } progress(host->LoadProgress(), stopRequest);
+        const DocProgress& stop;
+    } progress(host->LoadProgress(), ProgressChannel());
     auto refuse = [&](const RawLoadError& error) {
         if (!error.message.empty())
             ShowMessage(error.message, MB_OK | MB_ICONEXCLAMATION);
@@ -140,7 +142,7 @@ bool CVelmoDoc::LoadRaw(const std::string& path, bool bay)
     const bool built = loader.Build(image, cameraSettings.FamilyTablesToWrite(), progress);
     const RawImage& loaded = loader.Image();
     if (loader.Demosaiced())
-        outputOptions.sizeMode = (outputOptions.sizeMode & 7) | (loaded.bayerFlag ? 8 : 0);
+        outputSession.SetSizeMode((outputSession.Options().sizeMode & 7) | (loaded.bayerFlag ? 8 : 0));
     if (!built) {
         RawImage rest = loader.TakeImage();
         image = CarryOver(rest);

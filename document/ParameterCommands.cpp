@@ -3,6 +3,7 @@
 #include "develop/colour/ColorManagement.h"
 #include "develop/preview/FullPreviewBitmap.h"
 #include "develop/preview/PreviewWorker.h"
+#include "document/DocMessages.h"
 #include "document/VelmoDoc.h"
 #include "params/ParamFields.h"
 #include "raw/WhiteBalanceData.h"
@@ -19,7 +20,7 @@ namespace velmo {
 void ParameterCommands::OnParametersChanged()
 {
     doc.Edit().NotifyRefresh();
-    doc.Host().UpdateAllViews();
+    doc.Previews().Redevelop();
     if (doc.Edit().Switch(SwitchId::CheckMGN) == 0)
         return;
     doc.Magnifier().Refresh();
@@ -48,7 +49,7 @@ void ParameterCommands::SetRotation(Rotation rotation)
     edit.SetField(ParamField::rotate, rotate);
     if (host.HasMainWindow()) {
         host.RecalcLayout();
-        host.UpdateAllViews();
+        doc.Previews().Redevelop();
         host.ResendCropFrame();
     }
 }
@@ -60,13 +61,13 @@ void ParameterCommands::OnOutputSize(OutputScale scale)
     // The size mode changes only with the worker paused. A build that does
     // not stop in time (it checks the request between strips of rows) is
     // left to finish unseen: its result is dropped below.
-    const bool wasPaused = doc.Worker().Paused();
+    const bool wasPaused = doc.Previews().Worker().Paused();
     if (!doc.StopWorker(kWorkerStopLimit))
         std::fprintf(stderr, "velmo: the background preview did not stop within %lld ms; its result is dropped\n",
                      static_cast<long long>(kWorkerStopLimit.count()));
-    doc.SetSizeMode(int(scale) | (doc.Image().bayerFlag ? 8 : 0));
-    doc.DropCachedImage();
-    doc.DropFullPreview();
+    doc.Output().SetSizeMode(int(scale) | (doc.Image().bayerFlag ? 8 : 0));
+    doc.Output().DropCachedImage();
+    doc.Previews().DropFullPreview();
     if (doc.Host().HasMainWindow())
         doc.Host().RecalcLayout();
     if (doc.Edit().Switch(SwitchId::CheckMGN) != 0)
@@ -96,21 +97,21 @@ void ParameterCommands::SetWhiteBalance(int preset, int redevelop, int temperatu
     // The RAF presets' temperature row is derived with the gains
     // (EditedRafPresets, develop/context/MakeContext.h).
     if (redevelop)
-        doc.Host().UpdateAllViews();
+        doc.Previews().Redevelop();
 }
 
 void ParameterCommands::SetVividColor(int level, int redevelop)
 {
     doc.Edit().SetField(ParamField::iEnhColor, level);
     if (redevelop)
-        doc.Host().UpdateAllViews();
+        doc.Previews().Redevelop();
 }
 
 void ParameterCommands::SetTypeSR(int type, int redevelop)
 {
     doc.Edit().SetField(ParamField::typeSR, type);
     if (redevelop)
-        doc.Host().UpdateAllViews();
+        doc.Previews().Redevelop();
 }
 
 int ParameterCommands::IsPortrait() const
@@ -122,7 +123,7 @@ void ParameterCommands::SetGreenEnhancer(int level, bool redevelop)
 {
     doc.Edit().SetField(ParamField::iEnhGreen, level);
     if (redevelop)
-        doc.Host().UpdateAllViews();
+        doc.Previews().Redevelop();
 }
 
 void ParameterCommands::SetSoftenHarden(int soften, int harden, bool render)
@@ -250,30 +251,59 @@ bool ParameterCommands::SetOutputColorSpace(int icc)
     ColorManager& colors = doc.Colors();
     if (colors.GuiConvertsColors()) {
         // The pixels stay; the pictures carry the new profile.
-        host.SetPreviewProfile(icc);
-        host.UpdatePreviewBitmap();
+        doc.Previews().Reprofile(icc);
         doc.Magnifier().Reprofile(icc);
-        doc.MakeFullPreviewBitmap();
+        doc.Previews().MakeFullBitmap();
         return true;
     }
     // LittleCMS converts from the output space: the transform is built again
     // (with the worker paused, which may hold the old one) and every picture
     // is developed again.
-    const bool wasPaused = doc.Worker().Paused();
+    const bool wasPaused = doc.Previews().Worker().Paused();
     doc.StopWorker();
     colors.DropTransform();
-    doc.DropFullPreview();
+    doc.Previews().DropFullPreview();
     if (!wasPaused)
         doc.ResumeWorker();
     OnParametersChanged();
     return true;
 }
 
+void ParameterCommands::OnDisplayChoice(DisplayChoice choice)
+{
+    DisplayChoice checked;
+    if (!DisplayChoiceFromCode(int(choice), &checked))
+        return;
+    // The worker's job holds its own transform; stopping it first keeps the
+    // full preview from being built with the choice being replaced.
+    doc.StopWorker();
+    doc.Colors().SetDisplayChoice(choice);
+    doc.Previews().DropFullPreview();
+    doc.ResumeWorker();
+    OnParametersChanged();
+}
+
+bool ParameterCommands::OpenDisplayProfile(const std::string& path)
+{
+    // Running developments hold their own transform; the new profile takes
+    // effect with the next one.
+    const ProfileStatus status = doc.Colors().LoadDisplayProfile(path);
+    if (status != ProfileStatus::Accepted) {
+        ReportProfileRefusal(status, path);
+        return false;
+    }
+    DocumentPaths paths = doc.Files().Paths();
+    paths.displayProfile = path;
+    doc.Files().SetPaths(paths);
+    OnDisplayChoice(DisplayChoice::DisplayProfileFile);
+    return true;
+}
+
 void ParameterCommands::RefreshFullPreview()
 {
-    const bool wasPaused = doc.Worker().Paused();
+    const bool wasPaused = doc.Previews().Worker().Paused();
     doc.StopWorker();
-    doc.DropFullPreview();
+    doc.Previews().DropFullPreview();
     if (!wasPaused)
         doc.ResumeWorker();
 }

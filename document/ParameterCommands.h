@@ -7,10 +7,12 @@
 #include "document/DocValues.h"
 
 #include <chrono>
+#include <string>
 
 namespace velmo {
 
 class CVelmoDoc;
+enum class DisplayChoice : int;
 
 class ParameterCommands {
 public:
@@ -83,6 +85,14 @@ public:
     // built again and the pictures are developed again. False (nothing
     // changed) for another value.
     bool SetOutputColorSpace(int icc);
+    // The display choice. The worker is stopped before the transform is
+    // dropped; the full preview is rebuilt and the pictures are developed
+    // again. A value out of range is ignored.
+    void OnDisplayChoice(DisplayChoice choice);
+    // "Open ColorProfile..." once its dialog chose path: the profile
+    // becomes the display profile and choice 5. A profile that cannot be
+    // used is refused with a message; path and choice stay as they were.
+    bool OpenDisplayProfile(const std::string& path);
     // The full preview is built again from the current state (after a change
     // that only it shows).
     void RefreshFullPreview();

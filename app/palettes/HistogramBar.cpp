@@ -250,7 +250,7 @@ const int32_t* CHistogramBar::SourceTable() const
 {
     if (doc == nullptr || !doc->HasImage())
         return nullptr;
-    const std::vector<int32_t>& block = doc->Histogram();
+    const std::vector<int32_t>& block = doc->Previews().Histogram();
     const size_t start = size_t(source) * CVelmoDoc::kHistogramBins;
     if (block.size() < start + CVelmoDoc::kHistogramBins)
         return nullptr;

@@ -181,6 +181,8 @@ void CMagnifierBar::OnImageEvent(DocImageEvent event)
         view->update();
         break;
     case DocImageEvent::PreviewDeveloped:
+    case DocImageEvent::PreviewReprofiled:
+    case DocImageEvent::FullPreviewScaled:
     case DocImageEvent::SelectionHistogram:
     case DocImageEvent::LensInfoChanged:
         break;

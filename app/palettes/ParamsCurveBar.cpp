@@ -94,8 +94,8 @@ CCurveBar::~CCurveBar()
 void CCurveBar::PaintPlot(QImage& image) const
 {
     const uint16_t* response = nullptr;
-    if (doc != nullptr && doc->HasImage() && doc->ToneResponse().size() >= 3 * 256)
-        response = doc->ToneResponse().data();
+    if (doc != nullptr && doc->HasImage() && doc->Previews().ToneResponse().size() >= 3 * 256)
+        response = doc->Previews().ToneResponse().data();
     PaintToneResponse(image, response);
 }
 

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         doc.Edit().SetField(velmo::ParamField::saturation, 4 * i);
         QElapsedTimer clock;
         clock.start();
-        view->OnUpdate();
+        doc.Previews().Develop();
         view->viewport()->repaint();
         developOnly.push_back(double(clock.nsecsElapsed()) / 1e6);
     }

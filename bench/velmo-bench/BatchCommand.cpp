@@ -160,9 +160,9 @@ int Run(const std::vector<std::string>& args)
     {
         velmo::CVelmoDoc user;
         user.StopWorker();
-        user.SetOutputFormat(format->format);
-        user.SetSizeMode(user.Output().sizeMode & 8);
-        user.SetIncrementFileNumber(false);
+        user.Output().SetFormat(format->format);
+        user.Output().SetSizeMode(user.Output().Options().sizeMode & 8);
+        user.Output().SetIncrementFileNumber(false);
         velmo::BatchOptions options;
         options.outputDir = (work / "batch").string();
         velmo::BatchRunner runner;

@@ -155,14 +155,13 @@ int Run(const std::vector<std::string>& args)
                     doc.Edit().Params() == before ? " (nothing changed)" : "");
     }
 
-    doc.SetOutputFormat(velmo::OutputFormat(format));
-    doc.SetSizeMode((doc.Output().sizeMode & 8) | size);
-    doc.SetIncrementFileNumber(false);
+    doc.Output().SetFormat(velmo::OutputFormat(format));
+    doc.Output().SetSizeMode((doc.Output().Options().sizeMode & 8) | size);
+    doc.Output().SetIncrementFileNumber(false);
 
-    if (velmo::IsPreviewSizeMode(doc.Output().sizeMode)) {
+    if (velmo::IsPreviewSizeMode(doc.Output().Options().sizeMode)) {
         start = Clock::now();
-        std::vector<uint8_t> bits(size_t(velmo::CVelmoDoc::kPreviewWidth) * velmo::CVelmoDoc::kPreviewHeight * 3);
-        doc.DevelopPreview(bits.data());
+        doc.Previews().Develop();
         std::printf("preview     %9.1f ms\n", Ms(Clock::now() - start));
     }
 

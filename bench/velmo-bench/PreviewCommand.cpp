@@ -1,6 +1,6 @@
 // velmo-bench preview FILE|--synthetic [-o out.ppm] [--repeat N] [--threads N]
 //     [--screen WxH]:
-// the time of the 512 x 384 preview developed through DevelopPreview, at
+// the time of the 512 x 384 preview developed for the view (PreviewState::Develop), at
 // default parameters, with the GUI converting colours and with LittleCMS
 // converting to sRGB, on one thread and on all cores; then the screen-sized
 // full preview, developed directly and by the background worker. The full
@@ -199,23 +199,22 @@ int Run(const std::vector<std::string>& args)
         counts = {1, velmo::WorkerThreads()};
     }
 
-    const int sizeMode = doc.Output().sizeMode;
-    std::vector<uint8_t> bits(size_t(velmo::CVelmoDoc::kPreviewWidth) * velmo::CVelmoDoc::kPreviewHeight * 3);
+    const int sizeMode = doc.Output().Options().sizeMode;
     for (int choice : {0, 1}) {
         doc.Colors().SetDisplayChoice(velmo::DisplayChoice(choice));
         for (int n : counts) {
             velmo::SetWorkerThreads(n);
             // The worker kept out (preview-size mode builds no full preview).
-            doc.SetSizeMode(3);
-            doc.DevelopPreview(bits.data());
-            const Stats alone = Time(repeat, [&] { doc.DevelopPreview(bits.data()); });
+            doc.Output().SetSizeMode(3);
+            doc.Previews().Develop();
+            const Stats alone = Time(repeat, [&] { doc.Previews().Develop(); });
             // As the view sees it: each call first stops the full-preview
             // build that the one before started.
-            doc.SetSizeMode(sizeMode);
-            doc.DevelopPreview(bits.data());
-            const Stats busy = Time(repeat, [&] { doc.DevelopPreview(bits.data()); });
+            doc.Output().SetSizeMode(sizeMode);
+            doc.Previews().Develop();
+            const Stats busy = Time(repeat, [&] { doc.Previews().Develop(); });
             doc.StopWorker();
-            std::printf("  DevelopPreview 512 x 384  %-22s %2d thread%s  %7.2f ms  (median %6.2f; with the worker "
+            std::printf("  preview 512 x 384         %-22s %2d thread%s  %7.2f ms  (median %6.2f; with the worker "
                         "to stop %6.2f)\n",
                         choice == 0 ? "GUI converts colours" : "LittleCMS to sRGB", n, n == 1 ? " " : "s", alone.best,
                         alone.median, busy.median);
@@ -227,8 +226,9 @@ int Run(const std::vector<std::string>& args)
         doc.Colors().SetDisplayChoice(velmo::DisplayChoice(choice));
         for (int n : counts) {
             velmo::SetWorkerThreads(n);
-            const Stats s = Time(std::max(1, repeat / 4),
-                                 [&] { doc.MakePreview(full.data(), doc.Image().fullWidth, doc.Image().fullHeight, false); });
+            const Stats s = Time(std::max(1, repeat / 4), [&] {
+                doc.Previews().MakePreview(full.data(), doc.Image().fullWidth, doc.Image().fullHeight, false);
+            });
             std::printf("  full preview %d x %d      %-22s %2d thread%s  %7.2f ms  (median %6.2f)\n", doc.Image().fullWidth,
                         doc.Image().fullHeight, choice == 0 ? "GUI converts colours" : "LittleCMS to sRGB", n,
                         n == 1 ? " " : "s", s.best, s.median);
@@ -238,25 +238,25 @@ int Run(const std::vector<std::string>& args)
     // The worker's build after a parameter change, until it posts "ready".
     velmo::SetWorkerThreads(0);
     doc.Colors().SetDisplayChoice(velmo::DisplayChoice::GuiConverts);
-    doc.SetSizeMode(sizeMode);
+    doc.Output().SetSizeMode(sizeMode);
     if ((sizeMode & 7) != 3) {
         const int before = host.Ready();
         const auto start = Clock::now();
-        doc.DevelopPreview(bits.data());
+        doc.Previews().Develop();
         if (host.WaitForReady(before + 1))
-            std::printf("  worker: DevelopPreview to full preview ready  %7.2f ms\n", Ms(Clock::now() - start));
+            std::printf("  worker: preview to full preview ready  %7.2f ms\n", Ms(Clock::now() - start));
         else
             std::printf("  worker: no full preview within 60 s\n");
     }
 
     doc.Colors().SetDisplayChoice(velmo::DisplayChoice::GuiConverts);
     doc.StopWorker();
-    doc.DevelopPreview(bits.data());
+    doc.Previews().Develop();
     if (!out.empty()) {
         const bool turned = doc.Edit().Params().rotate == 1 || doc.Edit().Params().rotate == 2;
         const int w = turned ? velmo::CVelmoDoc::kPreviewHeight : velmo::CVelmoDoc::kPreviewWidth;
         const int h = turned ? velmo::CVelmoDoc::kPreviewWidth : velmo::CVelmoDoc::kPreviewHeight;
-        if (const velmo::WriteResult written = WritePpm(out, bits, w, h); !written.Ok()) {
+        if (const velmo::WriteResult written = WritePpm(out, doc.Previews().Bits(), w, h); !written.Ok()) {
             std::fprintf(stderr, "velmo-bench preview: %s\n", velmo::DescribeWriteFailure(written, out).c_str());
             return 1;
         }

@@ -168,7 +168,7 @@ int Run(const std::vector<std::string>& args)
         doc.Edit().SetField(velmo::ParamField::twoFrames, 1);
         doc.Edit().SetField(velmo::ParamField::honeycomb, 1);
     }
-    doc.SetSizeMode(0);
+    doc.Output().SetSizeMode(0);
 
     const int w = doc.Image().imageWidth, h = doc.Image().imageHeight;
     const double megapixels = 2.0 * w * 2.0 * h / 1e6;

@@ -85,9 +85,9 @@ void CheckBatchAgainstWindow(const char* mode, const std::function<void(CMainFra
     CVelmoDoc& doc = run.Doc();
     CVelmoView& view = *frame.GetActiveView();
     QCOMPARE(doc.Camera().Family(), 7);
-    doc.SetOutputFormat(OutputFormat::Jpeg);
-    doc.SetSizeMode(0);
-    doc.SetIncrementFileNumber(false);
+    doc.Output().SetFormat(OutputFormat::Jpeg);
+    doc.Output().SetSizeMode(0);
+    doc.Output().SetIncrementFileNumber(false);
     const std::string fourThree = WriteSceneRaf(dir.path(), "FOURTHREE.RAF", 1728);
 
     setDisplay(frame);
@@ -116,14 +116,14 @@ void CheckBatchAgainstWindow(const char* mode, const std::function<void(CMainFra
         if (c.rotateRight)
             frame.ExecuteCommand(ID_ROTATE_RIGHT);
         ProcessEvents();
-        QVERIFY2(!doc.CropImage().IsNull(), what);
+        QVERIFY2(!doc.Output().CropImage().IsNull(), what);
         const std::string saved = windowOut + "/" + fs::path(c.input).stem().string() + (c.rotateRight ? "R" : "");
         QVERIFY2(doc.OnSaveDocument(saved), what);
-        const QImage window = ReadImage(doc.LastSavedPath());
+        const QImage window = ReadImage(doc.Output().LastSavedPath());
         const QImage batch = ReadImage(OutputOf(c.rotateRight ? turnedOut : batchOut, c.input));
         QVERIFY2(!window.isNull() && !batch.isNull(), what);
         // A cut, not the whole picture.
-        const Rect cut = doc.CropImage();
+        const Rect cut = doc.Output().CropImage();
         const QSize shown = c.rotateRight ? QSize(doc.Image().imageHeight, doc.Image().imageWidth)
                                           : QSize(doc.Image().imageWidth, doc.Image().imageHeight);
         QVERIFY2(cut.Width() < shown.width() && cut.Height() < shown.height(), what);
@@ -171,22 +171,24 @@ private slots:
         setup.arguments = {sample};
         AppRun run(setup);
         CVelmoDoc& doc = run.Doc();
-        doc.SetOutputFormat(OutputFormat::Jpeg);
-        doc.SetSizeMode(0);
-        doc.SetIncrementFileNumber(false);
+        doc.Output().SetFormat(OutputFormat::Jpeg);
+        doc.Output().SetSizeMode(0);
+        doc.Output().SetIncrementFileNumber(false);
         // A frame drawn and taken away again leaves none.
         run.Frame().ExecuteCommand(ID_CROP_TOOL);
         DragInView(*run.Frame().GetActiveView(), {100, 100}, {300, 250});
         run.Frame().ExecuteCommand(ID_CROP_DESELECT);
-        QVERIFY(doc.CropImage().IsNull());
+        QVERIFY(doc.Output().CropImage().IsNull());
         int wholeWidth = 0, wholeHeight = 0;
-        QCOMPARE(std::sscanf(doc.FormatOutputSize(std::nullopt, nullptr, 2).c_str(), "%dx%d", &wholeWidth, &wholeHeight), 2);
+        QCOMPARE(std::sscanf(doc.Output().FormatOutputSize(std::nullopt, nullptr, 2).c_str(), "%dx%d", &wholeWidth,
+                             &wholeHeight),
+                 2);
 
         const std::string out = dir.File("batch");
         fs::create_directory(out);
         QCOMPARE(RunBatch(run.Frame(), {sample}, out, false), std::vector<std::string>{"Done:" + sample});
         QVERIFY(doc.OnSaveDocument(dir.File("window")));
-        const QImage window = ReadImage(doc.LastSavedPath());
+        const QImage window = ReadImage(doc.Output().LastSavedPath());
         const QImage batch = ReadImage(OutputOf(out, sample));
         QCOMPARE(window.size(), QSize(wholeWidth, wholeHeight));
         QCOMPARE(batch.size(), window.size());

@@ -56,7 +56,7 @@ struct PictureRun {
     // it: the picture then changes only with an edit.
     void Settle()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(Doc().WorkerIdle() && Doc().FullPreview() != nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Doc().Previews().WorkerIdle() && Doc().Previews().FullPreview() != nullptr, 20000);
         ProcessEvents(100);
     }
     CVelmoDoc& Doc() { return run->Doc(); }

@@ -31,7 +31,8 @@ constexpr AspectRatio kRatios[] = {{"4x3", 4, 3},   {"3x2", 3, 2}, {"16x9", 16, 
 QSize CaptionSize(const CVelmoDoc& doc, unsigned sizeCommand)
 {
     int w = 0, h = 0;
-    if (std::sscanf(doc.FormatOutputSize(OutputScaleOfCommand(sizeCommand), nullptr, 2).c_str(), "%dx%d", &w, &h) != 2)
+    if (std::sscanf(doc.Output().FormatOutputSize(OutputScaleOfCommand(sizeCommand), nullptr, 2).c_str(), "%dx%d", &w,
+                    &h) != 2)
         return {};
     return {w, h};
 }
@@ -91,8 +92,8 @@ private:
         CVelmoDoc& doc = run.Doc();
         CVelmoView& view = *frame.GetActiveView();
         QVERIFY2(doc.HasImage(), camera.name);
-        doc.SetOutputFormat(OutputFormat::Jpeg);
-        doc.SetIncrementFileNumber(false);
+        doc.Output().SetFormat(OutputFormat::Jpeg);
+        doc.Output().SetIncrementFileNumber(false);
         frame.ExecuteCommand(ID_CROP_TOOL);
         if (turned)
             frame.ExecuteCommand(ID_ROTATE_RIGHT);
@@ -126,7 +127,7 @@ private:
                         continue;
                     frame.ExecuteCommand(size);
                     QVERIFY2(doc.OnSaveDocument(dir.File("cut")), at);
-                    const QSize saved = QImageReader(QString::fromStdString(doc.LastSavedPath())).size();
+                    const QSize saved = QImageReader(QString::fromStdString(doc.Output().LastSavedPath())).size();
                     QVERIFY2(saved == caption, at + " saved " + QByteArray::number(saved.width()) + "x" +
                                                    QByteArray::number(saved.height()));
                     frame.ExecuteCommand(ID_SIZE_FULL);

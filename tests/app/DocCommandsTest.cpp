@@ -241,7 +241,7 @@ private slots:
         auto field = [](ParamField f, double v) { return [f, v](Doc& d, Frame&) { SetField(d, f, v); }; };
         auto is = [](ParamField f, int v) { return [f, v](Doc& d, Frame&) { return Field(d, f) == v; }; };
         auto sw = [](SwitchId s, int v) { return [s, v](Doc& d, Frame&) { return d.Edit().Switch(s) == v; }; };
-        const std::string sizeCaption = doc.FormatOutputSize(OutputScale::Quarter, nullptr, 1);
+        const std::string sizeCaption = doc.Output().FormatOutputSize(OutputScale::Quarter, nullptr, 1);
 
         const std::vector<CommandCase> cases = {
             // White balance: the item of the preset's name, in both numberings.
@@ -308,8 +308,8 @@ private slots:
                             QString::number(d.Edit().Params().hue);
              }},
             {"frame exchange with one frame", ID_SWAP_FRAMES, nullptr, is(ParamField::saturation, 100), true, 0},
-            {"clip warning", ID_CLIP_WARNING, [](Doc& d, Frame&) { d.SetClipWarning(false); },
-             [](Doc& d, Frame&) { return d.ClipWarning(); }, true, 1},
+            {"clip warning", ID_CLIP_WARNING, [](Doc& d, Frame&) { d.Output().SetClipWarning(false); },
+             [](Doc& d, Frame&) { return d.Output().ClipWarning(); }, true, 1},
             {"use old WB", ID_USE_OLD_WB, rafWB(true),
              [](Doc& d, Frame& f) {
                  // The palettes list the presets of the old numbering.
@@ -361,20 +361,20 @@ private slots:
             {"system colour management", ID_DISPLAY_WINDOWS_CM, nullptr,
              [](Doc& d, Frame&) { return d.Colors().GetDisplayChoice() == DisplayChoice::GuiConverts; }, true, 1},
             // Output formats, JPEG options only for JPEG.
-            {"jpeg", ID_FORMAT_JPEG, nullptr, [](Doc& d, Frame&) { return d.Output().format == 4; }, true, 1},
+            {"jpeg", ID_FORMAT_JPEG, nullptr, [](Doc& d, Frame&) { return d.Output().Options().format == 4; }, true, 1},
             {"jpeg options with jpeg", ID_JPEG_OPTION, nullptr, nullptr, true, std::nullopt, std::nullopt, false},
-            {"tiff 8", ID_FORMAT_TIFF8, nullptr, [](Doc& d, Frame&) { return d.Output().format == 3; }, true, 1},
+            {"tiff 8", ID_FORMAT_TIFF8, nullptr, [](Doc& d, Frame&) { return d.Output().Options().format == 3; }, true, 1},
             {"jpeg options with tiff", ID_JPEG_OPTION, nullptr, nullptr, false, std::nullopt, std::nullopt, false},
-            {"format without item", ID_FORMAT_UNUSED, nullptr, [](Doc& d, Frame&) { return d.Output().format == 3; }, false},
+            {"format without item", ID_FORMAT_UNUSED, nullptr, [](Doc& d, Frame&) { return d.Output().Options().format == 3; }, false},
             // Output sizes: the caption of the size in the item.
-            {"quarter size", ID_SIZE_QUARTER, nullptr, [](Doc& d, Frame&) { return (d.Output().sizeMode & 7) == 2; },
+            {"quarter size", ID_SIZE_QUARTER, nullptr, [](Doc& d, Frame&) { return (d.Output().Options().sizeMode & 7) == 2; },
              true, 1, sizeCaption},
-            {"preview size", ID_SIZE_PREVIEW, nullptr, [](Doc& d, Frame&) { return (d.Output().sizeMode & 7) == 3; },
+            {"preview size", ID_SIZE_PREVIEW, nullptr, [](Doc& d, Frame&) { return (d.Output().Options().sizeMode & 7) == 3; },
              true, 1},
-            {"9/16 size", ID_SIZE_9_16, nullptr, [](Doc& d, Frame&) { return (d.Output().sizeMode & 7) == 1; }, true, 1},
-            {"full size", ID_SIZE_FULL, nullptr, [](Doc& d, Frame&) { return (d.Output().sizeMode & 7) == 0; }, true, 1},
-            {"increment file number", ID_INCREMENT_FILE_NUMBER, [](Doc& d, Frame&) { d.SetIncrementFileNumber(true); },
-             [](Doc& d, Frame&) { return !d.IncrementFileNumber(); }, true, 0},
+            {"9/16 size", ID_SIZE_9_16, nullptr, [](Doc& d, Frame&) { return (d.Output().Options().sizeMode & 7) == 1; }, true, 1},
+            {"full size", ID_SIZE_FULL, nullptr, [](Doc& d, Frame&) { return (d.Output().Options().sizeMode & 7) == 0; }, true, 1},
+            {"increment file number", ID_INCREMENT_FILE_NUMBER, [](Doc& d, Frame&) { d.Output().SetIncrementFileNumber(true); },
+             [](Doc& d, Frame&) { return !d.Output().IncrementFileNumber(); }, true, 0},
             {"save", ID_FILE_SAVE, nullptr, nullptr, true, std::nullopt, std::nullopt, false},
             {"save as", ID_FILE_SAVE_AS, nullptr, nullptr, true, std::nullopt, std::nullopt, false},
             {"save spot wb, custom preset", ID_SAVE_SPOT_WB, [rafWB](Doc& d, Frame& f) { rafWB(true)(d, f); SetField(d, ParamField::whiteBalance, 11); },
@@ -580,7 +580,7 @@ private slots:
         setup.arguments = {WriteSmallRaf(dir.path(), "SIDE.RAF")};
         AppRun run(setup);
         CVelmoDoc& doc = run.Doc();
-        doc.SetIncrementFileNumber(false);
+        doc.Output().SetIncrementFileNumber(false);
         doc.Edit().SetFeature(FeatureKind::FreeCurve, true);
         doc.Edit().SetFeature(FeatureKind::LensCorrection, true);
         doc.Edit().SetFeature(FeatureKind::SelectiveColors, true);
@@ -756,8 +756,8 @@ private slots:
             &answered);
         run.Frame().ExecuteCommand(ID_JPEG_OPTION);
         QVERIFY(answered);
-        QCOMPARE(run.Doc().Output().jpegQuality, 73);
-        QCOMPARE(run.Doc().Output().jpegProgressive, 1);
+        QCOMPARE(run.Doc().Output().Options().jpegQuality, 73);
+        QCOMPARE(run.Doc().Output().Options().jpegProgressive, 1);
     }
 
     void PhotographersRoundTripThroughTheMenus()
@@ -772,7 +772,7 @@ private slots:
         run.App().OpenDocumentFile(raf);
         ProcessEvents();
         QVERIFY(run.Doc().HasImage());
-        run.Doc().SetIncrementFileNumber(false);
+        run.Doc().Output().SetIncrementFileNumber(false);
         QCOMPARE(QSize(view.DibWidth(), view.DibHeight()), QSize(512, 384));
 
         // Parameters > Rotation > Right turns the preview.
@@ -794,12 +794,12 @@ private slots:
 
         // Output > Format > JPEG, then File > Save: a JPEG beside the RAW file.
         QVERIFY(ChooseMenuItem(frame, {"&Output", "&Format", "&JPEG"}));
-        QCOMPARE(run.Doc().Output().format, 4);
+        QCOMPARE(run.Doc().Output().Options().format, 4);
         QVERIFY(ChooseMenuItem(frame, {"&File", "&Save"}));
         const std::string jpeg = folder + "/DSCF0001.JPG";
         QVERIFY(std::filesystem::exists(jpeg));
         QVERIFY(run.Messages().calls.empty());
-        QCOMPARE(run.Doc().LastSavedPath(), jpeg);
+        QCOMPARE(run.Doc().Output().LastSavedPath(), jpeg);
         QVERIFY(frame.MessagePane()->Message().contains(QStringLiteral("DSCF0001.JPG was saved.")));
         if (HasTool("exiftool")) {
             const auto tags = ExifToolValues(jpeg, {"Make", "Model", "FocalLength", "ImageWidth", "ImageHeight"});

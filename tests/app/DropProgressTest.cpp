@@ -90,7 +90,7 @@ private slots:
             ProcessEvents(100);
             const QString title = frame.windowTitle();
             const std::string path = run.App().DocTemplate()->PathName();
-            const Rect crop = run.Doc().CropUnits();
+            const Rect crop = run.Doc().Output().CropUnits();
             QVERIFY(!crop.IsNull());
             const QImage before = frame.screen()->grabWindow(frame.winId()).toImage();
 
@@ -111,7 +111,7 @@ private slots:
             QCOMPARE(frame.windowTitle(), title);
             QCOMPARE(run.App().DocTemplate()->PathName(), path);
             QVERIFY(view.Crop().IsSelected());
-            const Rect now = run.Doc().CropUnits();
+            const Rect now = run.Doc().Output().CropUnits();
             QVERIFY(now.left == crop.left && now.top == crop.top && now.right == crop.right && now.bottom == crop.bottom);
             const QImage after = frame.screen()->grabWindow(frame.winId()).toImage();
             if (!dropped) {

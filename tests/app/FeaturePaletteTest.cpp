@@ -49,10 +49,9 @@ namespace velmo::test {
 namespace {
 
 // A document host that counts the developments the editors ask for (each
-// updates the views).
+// develops the view's preview again).
 class DevelopCountingHost final : public RecordingHost {
 public:
-    void UpdateAllViews() override { ++developments; }
     int developments = 0;
 };
 
@@ -61,6 +60,10 @@ public:
 struct TwoHosts {
     DevelopCountingHost host;
     CVelmoDoc doc{&host};
+    DocImageSubscription developed = doc.Subscribe([this](DocImageEvent event) {
+        if (event == DocImageEvent::PreviewDeveloped)
+            ++host.developments;
+    });
     int pageArms = 0;
     int pageApplies = 0;
     std::unique_ptr<CFeaturePanel> palette;

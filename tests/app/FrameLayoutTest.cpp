@@ -149,7 +149,7 @@ private slots:
         frame.ExecuteCommand(ID_ZOOM_100);
         QCOMPARE(frame.ZoomPercent(), 100);
         int w = 0, h = 0;
-        std::sscanf(run.Doc().FormatOutputSize(std::nullopt, nullptr, 2).c_str(), "%dx%d", &w, &h);
+        std::sscanf(run.Doc().Output().FormatOutputSize(std::nullopt, nullptr, 2).c_str(), "%dx%d", &w, &h);
         QCOMPARE(QSize(view.DisplayWidth(), view.DisplayHeight()), QSize(w, h));
         frame.ExecuteCommand(ID_ZOOM_200);
         QCOMPARE(QSize(view.DisplayWidth(), view.DisplayHeight()), QSize(w * 2, h * 2));
@@ -424,13 +424,14 @@ private slots:
         AppRun::Setup setup;
         setup.arguments = {WriteSmallRaf(dir.path(), "DSCF0005.RAF")};
         AppRun run(setup);
-        QCOMPARE(run.Frame().SizePane()->text().toStdString(), run.Doc().FormatOutputSize(std::nullopt, nullptr, 2));
+        QCOMPARE(run.Frame().SizePane()->text().toStdString(),
+                 run.Doc().Output().FormatOutputSize(std::nullopt, nullptr, 2));
         QVERIFY(run.Frame().SizePane()->text() != QStringLiteral("0000x0000"));
         // The size-mode buttons tell the size each would give.
         run.Frame().UpdateToolBars();
         for (unsigned id = ID_SIZE_FULL; id <= ID_SIZE_PREVIEW; ++id)
             QCOMPARE(run.Frame().MainToolBar()->ButtonAction(id)->toolTip().toStdString(),
-                     run.Doc().FormatOutputSize(OutputScaleOfCommand(id), nullptr, 0));
+                     run.Doc().Output().FormatOutputSize(OutputScaleOfCommand(id), nullptr, 0));
     }
 };
 

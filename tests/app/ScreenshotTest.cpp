@@ -109,7 +109,7 @@ private slots:
         }
         // Buttons without their command show greyed, with a different picture:
         // the JPEG options while the output is a TIFF.
-        run.Doc().SetOutputFormat(OutputFormat::Tiff16);
+        run.Doc().Output().SetFormat(OutputFormat::Tiff16);
         ProcessEvents(50);
         QAction* jpegOptions = bar.ButtonAction(ID_JPEG_OPTION);
         QVERIFY(!jpegOptions->isEnabled());

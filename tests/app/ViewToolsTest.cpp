@@ -138,10 +138,10 @@ struct SampleRun {
 // Saves the document as a JPEG and reads back the file's pixel size.
 QSize SavedSize(CVelmoDoc& doc, const std::string& path)
 {
-    doc.SetOutputFormat(OutputFormat::Jpeg);
+    doc.Output().SetFormat(OutputFormat::Jpeg);
     if (!doc.OnSaveDocument(path))
         return {};
-    return QImageReader(QString::fromStdString(doc.LastSavedPath())).size();
+    return QImageReader(QString::fromStdString(doc.Output().LastSavedPath())).size();
 }
 
 QSize PaneSize(CMainFrame& frame)
@@ -173,19 +173,20 @@ private slots:
         QCOMPARE(view.Crop().cropStart, (IntPoint{400, 400}));
         QCOMPARE(view.Crop().cropEnd, (IntPoint{1200, 1000}));
         // The document keeps it in units and in image pixels for saving.
-        QVERIFY(SameRect(r.Doc().CropUnits(), 400, 400, 1200, 1000));
+        QVERIFY(SameRect(r.Doc().Output().CropUnits(), 400, 400, 1200, 1000));
         const int W = r.Doc().Image().imageWidth, H = r.Doc().Image().imageHeight;
-        QVERIFY(SameRect(r.Doc().CropImage(), W * 100 / 512, H * 100 / 384, W * 300 / 512, H * 250 / 384));
+        QVERIFY(SameRect(r.Doc().Output().CropImage(), W * 100 / 512, H * 100 / 384, W * 300 / 512, H * 250 / 384));
         QCOMPARE(r.Frame().HistogramBar()->Source(), 2);
         // The size pane shows the cropped size.
-        QVERIFY(r.Frame().SizePane()->text().toStdString() == r.Doc().FormatOutputSize(std::nullopt, nullptr, 2));
+        QVERIFY(r.Frame().SizePane()->text().toStdString() ==
+                r.Doc().Output().FormatOutputSize(std::nullopt, nullptr, 2));
 
         // Dragged upward and to the left with 4x3: the corners come ordered.
         r.Frame().ExecuteCommand(ID_CROP_ASPECT_FIRST + 1);
         Drag(view, {300, 300}, {100, 250});
         QCOMPARE(view.Crop().cropStart, (IntPoint{400, 600}));
         QCOMPARE(view.Crop().cropEnd, (IntPoint{1200, 1200}));
-        QVERIFY(SameRect(r.Doc().CropUnits(), 400, 600, 1200, 1200));
+        QVERIFY(SameRect(r.Doc().Output().CropUnits(), 400, 600, 1200, 1200));
     }
 
     void ClickDeselectsAndEmptiesTheDocumentCrop()
@@ -194,22 +195,22 @@ private slots:
         CVelmoView& view = r.View();
         r.Frame().ExecuteCommand(ID_CROP_TOOL);
         Drag(view, {100, 100}, {300, 250});
-        QVERIFY(!r.Doc().CropImage().IsNull());
+        QVERIFY(!r.Doc().Output().CropImage().IsNull());
 
         // A click outside the frame: no frame, and nothing left to cut a save.
         Click(view, {450, 350});
         QVERIFY(!view.Crop().IsSelected());
-        QVERIFY(r.Doc().CropUnits().IsNull());
-        QVERIFY(r.Doc().CropImage().IsNull());
+        QVERIFY(r.Doc().Output().CropUnits().IsNull());
+        QVERIFY(r.Doc().Output().CropImage().IsNull());
         QCOMPARE(view.Crop().lastCropStart, (IntPoint{400, 400}));
 
         // "&Last CropFrame" brings it back, "&Deselect" empties it again.
         r.Frame().ExecuteCommand(ID_CROP_LAST_FRAME);
         QVERIFY(view.Crop().IsSelected());
-        QVERIFY(SameRect(r.Doc().CropUnits(), 400, 400, 1200, 1000));
+        QVERIFY(SameRect(r.Doc().Output().CropUnits(), 400, 400, 1200, 1000));
         r.Frame().ExecuteCommand(ID_CROP_DESELECT);
         QVERIFY(!view.Crop().IsSelected());
-        QVERIFY(r.Doc().CropImage().IsNull());
+        QVERIFY(r.Doc().Output().CropImage().IsNull());
         QVERIFY(!r.Frame().Route().IsEnabled(ID_CROP_DESELECT));
     }
 
@@ -344,7 +345,7 @@ private slots:
         QVERIFY(view.Crop().IsSelected());
         const uint8_t* px = view.PreviewBits().data() + (100 * 512 + 100) * 3;
         const int R = px[2], G = px[1], B = px[0];
-        const std::vector<int32_t>& h = r.Doc().Histogram();
+        const std::vector<int32_t>& h = r.Doc().Previews().Histogram();
         QCOMPARE(h[2048 + size_t(R)], 196608);
         QCOMPARE(h[2048 + 256 + size_t(G)], 196608);
         QCOMPARE(h[2048 + 512 + size_t(B)], 196608);
@@ -376,7 +377,7 @@ private slots:
 
         // Turned: 384 x 512.
         run.Doc().Edit().SetField(ParamField::rotate, 1);
-        view.OnUpdate();
+        run.Doc().Previews().Develop();
         run.Frame().ExecuteCommand(ID_EDIT_COPY);
         QCOMPARE(QApplication::clipboard()->image().size(), QSize(384, 512));
         QCOMPARE(QSize(view.UnitWidth(), view.UnitHeight()), QSize(1536, 2048));
@@ -441,20 +442,20 @@ private slots:
             big[size_t(i)] = uint8_t(size >> (24 - 8 * i));
         QCOMPARE(doc.Colors().Profiles().SetUserProfile(big), ProfileStatus::Accepted);
         doc.Edit().SetField(ParamField::ICC, 4);
-        view.OnUpdate();
+        doc.Previews().Develop();
         QVERIFY(view.PreviewProfile() != nullptr);
         QCOMPARE(view.PreviewProfile()->size(), size_t(size));
         QCOMPARE(view.PreviewImage().pixel(100, 100), before);
         QCOMPARE(view.PreviewImage().size(), QSize(512, 384));
         // An index outside the table takes slot 0.
         doc.Edit().SetField(ParamField::ICC, 9);
-        view.OnUpdate();
+        doc.Previews().Develop();
         QCOMPARE(view.PreviewProfile()->size(), doc.Colors().Profiles().Slot(0)->size());
         QVERIFY(!view.PreviewTaggedSrgb());
         // Converted for a display profile, the preview counts as sRGB.
         doc.Edit().SetField(ParamField::ICC, 0);
-        doc.OnDisplayChoice(DisplayChoice::Srgb);
-        view.OnUpdate();
+        doc.Commands().OnDisplayChoice(DisplayChoice::Srgb);
+        doc.Previews().Develop();
         QVERIFY(view.PreviewTaggedSrgb());
     }
 
@@ -540,7 +541,7 @@ private slots:
         QCOMPARE(view.viewport()->grab().toImage(), empty);
         QVERIFY(run.App().OpenDocumentFile(SampleRafPath(dir.path())) != nullptr);
         QVERIFY(!view.Crop().IsSelected());
-        QVERIFY(run.Doc().CropImage().IsNull());
+        QVERIFY(run.Doc().Output().CropImage().IsNull());
     }
 
     // File New: the grey empty view, no frame, no readout, no size.
@@ -642,8 +643,8 @@ private slots:
         QCOMPARE(view.Crop().cropAspect, 0);
         QCOMPARE(view.Crop().cropStart, (IntPoint{0, 300}));
         QCOMPARE(view.Crop().cropEnd, (IntPoint{2048, 900}));
-        QVERIFY(SameRect(r.Doc().CropUnits(), 0, 300, 2048, 900));
-        QCOMPARE(r.Doc().CropImage().right, r.Doc().Image().imageWidth);
+        QVERIFY(SameRect(r.Doc().Output().CropUnits(), 0, 300, 2048, 900));
+        QCOMPARE(r.Doc().Output().CropImage().right, r.Doc().Image().imageWidth);
         QCOMPARE((*recent)[0], damaged);
 
         // A parameter file carries the frame and lists itself as a crop frame.
@@ -676,7 +677,7 @@ private slots:
         QCOMPARE(view.Crop().lastCropStart, (IntPoint{400, 400}));
         QVERIFY(!view.CropToolOn()); // the tool itself is not kept
         // The document cuts by it at once.
-        QVERIFY(!again.Doc().CropImage().IsNull());
+        QVERIFY(!again.Doc().Output().CropImage().IsNull());
     }
 };
 

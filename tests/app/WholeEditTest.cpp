@@ -210,7 +210,7 @@ private slots:
         QVERIFY(Shot(frame, "velmo-whole-edit.png"));
 
         // Every output format through Save As, each with its type.
-        doc.SetIncrementFileNumber(false);
+        doc.Output().SetIncrementFileNumber(false);
         struct Output {
             int type; // the Save As type (the format code)
             const char* name;

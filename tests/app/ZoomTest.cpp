@@ -148,9 +148,9 @@ private slots:
 
         // The saved file's cells (a save keeps the developed picture, which
         // takes the full preview's place in the view: measured last).
-        doc.SetOutputFormat(OutputFormat::Jpeg);
+        doc.Output().SetFormat(OutputFormat::Jpeg);
         QVERIFY(doc.OnSaveDocument(dir.File("DSCF3000.RAF")));
-        const QImage saved = QImageReader(QString::fromStdString(doc.LastSavedPath())).read();
+        const QImage saved = QImageReader(QString::fromStdString(doc.Output().LastSavedPath())).read();
         QVERIFY(!saved.isNull());
         const QSizeF file = CellSize(saved);
         QVERIFY2(file.width() > 20 && file.height() > 20, qPrintable(Describe(file)));

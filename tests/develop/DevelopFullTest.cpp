@@ -103,7 +103,7 @@ public:
         RgbPlane image;
         NullProgress quiet;
         const DevelopStatus s = doc.DevelopFull(x, y, w, h, image, progress ? progress : &quiet);
-        EXPECT_EQ(s, expect) << x << "," << y << " " << w << "x" << h << " mode " << doc.Output().sizeMode;
+        EXPECT_EQ(s, expect) << x << "," << y << " " << w << "x" << h << " mode " << doc.Output().Options().sizeMode;
         return image;
     }
     RgbPlane Whole() { return Develop(0, 0, doc.Image().imageWidth, doc.Image().imageHeight); }
@@ -155,7 +155,7 @@ TEST(DevelopFull, OutputSizeOfEverySizeMode)
         EXPECT_EQ(h, c.h) << c.mode;
 
         FullDoc fd(60, 40, c.mode >= 8, 1);
-        fd.doc.SetSizeMode(c.mode);
+        fd.doc.Output().SetSizeMode(c.mode);
         for (bool lens : {false, true}) {
             if (lens)
                 fd.Lens(BusyLens());
@@ -180,7 +180,7 @@ TEST(DevelopFull, AllZeroLensIsNoLens)
     for (const ModeCase& m : {kModes[0], kModes[1], kModes[4]}) {
         FullDoc fd(48, 36, m.bayer, 2);
         fd.FiltersOn();
-        fd.doc.SetSizeMode(m.mode);
+        fd.doc.Output().SetSizeMode(m.mode);
         const RgbPlane whole = fd.Whole();
         const RgbPlane crop = fd.Develop(8, 4, 24, 20);
         for (const LensCorrectionSettings& s : {zero, DefaultLensCorrection(), onlyStretch}) {
@@ -206,7 +206,7 @@ TEST(DevelopFull, CropIsTheSameRectangleOfTheWholeImage)
         for (bool lens : {false, true}) {
             FullDoc fd(72, 56, m.bayer, 3);
             fd.FiltersOn();
-            fd.doc.SetSizeMode(m.mode);
+            fd.doc.Output().SetSizeMode(m.mode);
             if (lens)
                 fd.Lens(BusyLens());
             const RgbPlane whole = fd.Whole();
@@ -228,7 +228,7 @@ TEST(DevelopFull, CropIsTheSameRectangleOfTheWholeImage)
 TEST(DevelopFull, LensCorrectsTheWholeImageThroughPass8)
 {
     FullDoc fd(64, 48, false, 4);
-    fd.doc.SetSizeMode(2);
+    fd.doc.Output().SetSizeMode(2);
     const RgbPlane plain = fd.Whole();
     LensCorrectionSettings s = DefaultLensCorrection();
     s.chromaRed = 60;
@@ -258,7 +258,7 @@ TEST(DevelopFull, LensCorrectsTheWholeImageThroughPass8)
 TEST(DevelopFull, TheRunTakesItsOwnLensAndWritesNothingBack)
 {
     FullDoc fd(48, 40, true, 5);
-    fd.doc.SetSizeMode(8);
+    fd.doc.Output().SetSizeMode(8);
     LensCorrectionSettings fisheye = DefaultLensCorrection();
     fisheye.flags = kLensFisheyeFlag;
     fisheye.fisheyeAngle = 0; // develops as 140 degrees at 100 %
@@ -287,7 +287,7 @@ TEST(DevelopFull, TheRunTakesItsOwnLensAndWritesNothingBack)
 TEST(DevelopFull, BadLensValuesDevelopOrReportNoArea)
 {
     FullDoc fd(40, 30, true, 6);
-    fd.doc.SetSizeMode(8);
+    fd.doc.Output().SetSizeMode(8);
 
     // Fisheye scale 0 counts as 1 %; a midpoint below -100 as -100.
     LensCorrectionSettings s = DefaultLensCorrection();
@@ -327,7 +327,7 @@ TEST(DevelopFull, AbortInAnyPassGivesNoImage)
         for (bool crop : {false, true}) {
             FullDoc fd(40, 140, false, 7);
             fd.FiltersOn();
-            fd.doc.SetSizeMode(1);
+            fd.doc.Output().SetSizeMode(1);
             fd.Lens(BusyLens());
             Recording progress(pass);
             const RgbPlane img = crop ? fd.Develop(4, 8, 30, 100, DevelopStatus::Aborted, &progress)
@@ -351,17 +351,17 @@ TEST(DevelopFull, NoImageEmptyRectangleAndOutOfMemoryAreTold)
     RgbPlane img;
     EXPECT_EQ(empty.DevelopFull(0, 0, 10, 10, img, &NoProgress()), DevelopStatus::InvalidInput);
 
-    fd.doc.SetSizeMode(0);
+    fd.doc.Output().SetSizeMode(0);
     fd.Develop(0, 0, 0, 10, DevelopStatus::InvalidInput);
     fd.Develop(0, 0, 10, -3, DevelopStatus::InvalidInput);
-    fd.doc.SetSizeMode(10);
+    fd.doc.Output().SetSizeMode(10);
     fd.Develop(0, 0, 1, 1, DevelopStatus::InvalidInput); // half a pixel
-    fd.doc.SetSizeMode(3);
+    fd.doc.Output().SetSizeMode(3);
     fd.Develop(0, 0, 32, 24, DevelopStatus::InvalidInput);
 
     // 200000 x 200000 pixels: more than any plane may hold, refused before
     // allocating, and not taken for an abort.
-    fd.doc.SetSizeMode(2);
+    fd.doc.Output().SetSizeMode(2);
     for (bool lens : {false, true}) {
         if (lens)
             fd.Lens(BusyLens());
@@ -374,7 +374,7 @@ TEST(DevelopFull, SquareReachingPastTheImageDevelops)
     // The magnifier's square at a corner: the part outside stays black
     // before the tone step, the part inside is the whole image's.
     FullDoc fd(48, 40, true, 9);
-    fd.doc.SetSizeMode(8);
+    fd.doc.Output().SetSizeMode(8);
     fd.doc.Edit().SetField(ParamField::honeycomb, 0);
     for (bool lens : {false, true}) {
         if (lens)
@@ -394,7 +394,7 @@ TEST(DevelopFull, SameBytesOnOneThreadAndAllCores)
     for (const ModeCase& m : {kModes[0], kModes[4]}) {
         FullDoc fd(64, 60, m.bayer, 10);
         fd.FiltersOn();
-        fd.doc.SetSizeMode(m.mode);
+        fd.doc.Output().SetSizeMode(m.mode);
         fd.Lens(BusyLens());
         SetWorkerThreads(1);
         const RgbPlane one = fd.Develop(4, 8, 48, 40);

@@ -483,7 +483,7 @@ public:
 
     std::vector<uint16_t> Develop(int mode, IProgress* progress = nullptr, DevelopStatus* status = nullptr)
     {
-        doc.SetSizeMode(mode);
+        doc.Output().SetSizeMode(mode);
         const auto [outW, outH] = OutSize(mode, doc.Image().imageWidth, doc.Image().imageHeight);
         return doc.DevelopRegion(0, 0, doc.Image().imageWidth, doc.Image().imageHeight, outW, outH, progress, status);
     }
@@ -611,7 +611,7 @@ TEST(DevelopRegion, AbortInAnyPassGivesNoImage)
 TEST(DevelopRegion, OutOfMemoryAndBadInputAreNotAborts)
 {
     RegionDoc rd(16, 16, false, false, 5);
-    rd.doc.SetSizeMode(0);
+    rd.doc.Output().SetSizeMode(0);
     DevelopStatus status{};
     // 200000 x 200000 pixels: more than any plane may hold, refused before
     // allocating.
@@ -624,7 +624,7 @@ TEST(DevelopRegion, OutOfMemoryAndBadInputAreNotAborts)
     } bad[] = {{3, 0, 0, 16, 16, 16, 16}, {11, 0, 0, 16, 16, 16, 16}, {2, 0, 0, -1, 16, 16, 16},
                {2, 0, 0, 16, 16, 0, 16},  {2, 0, 0, 16, 16, 16, -4}};
     for (const Case& c : bad) {
-        rd.doc.SetSizeMode(c.mode);
+        rd.doc.Output().SetSizeMode(c.mode);
         out = rd.doc.DevelopRegion(c.x, c.y, c.w, c.h, c.outW, c.outH, nullptr, &status);
         EXPECT_EQ(status, DevelopStatus::InvalidInput) << c.mode << " " << c.w << " " << c.outW << " " << c.outH;
         EXPECT_TRUE(out.empty());
@@ -632,7 +632,7 @@ TEST(DevelopRegion, OutOfMemoryAndBadInputAreNotAborts)
 
     // A rectangle beyond the image develops (its points stay empty before
     // the tone step) rather than reading outside the planes.
-    rd.doc.SetSizeMode(2);
+    rd.doc.Output().SetSizeMode(2);
     out = rd.doc.DevelopRegion(10, 10, 16, 16, 16, 16, nullptr, &status);
     EXPECT_EQ(status, DevelopStatus::Ok);
     out = rd.doc.DevelopRegion(INT_MAX - 4, -20, 16, 16, 16, 16, nullptr, &status);
@@ -640,7 +640,7 @@ TEST(DevelopRegion, OutOfMemoryAndBadInputAreNotAborts)
 
     // No image at all.
     CVelmoDoc empty;
-    empty.SetSizeMode(2);
+    empty.Output().SetSizeMode(2);
     out = empty.DevelopRegion(0, 0, 8, 8, 8, 8, nullptr, &status);
     EXPECT_EQ(status, DevelopStatus::InvalidInput);
 }

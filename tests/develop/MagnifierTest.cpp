@@ -75,7 +75,7 @@ TEST_F(Magnifier, SquareSizeAndPlaceByMode)
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + " size " + std::to_string(c.m));
         Image(1024, 768, c.bayer);
-        doc.SetSizeMode(c.mode);
+        doc.Output().SetSizeMode(c.mode);
         doc.Edit().SetSwitch(SwitchId::MagnifierSize, c.m);
         doc.Magnifier().SetCentre(256, doc.Magnifier().Y());
         doc.Magnifier().SetCentre(doc.Magnifier().X(), 192);
@@ -113,7 +113,7 @@ TEST_F(Magnifier, PatternWhereTheSquareLeavesThePicture)
         {"10 past the top", 256, 27, 448, -10, 0, 256, 0, 20},
     };
     Image(1024, 768, false);
-    doc.SetSizeMode(0);
+    doc.Output().SetSizeMode(0);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,10 +164,10 @@ TEST_F(Magnifier, PreviewSizeModeCutsThePreviewCopy)
         });
         doc.Camera().SetFamily(c.family);
         doc.Edit().SetField(ParamField::rotate, c.rotate);
-        doc.SetSizeMode(11); // preview size, Bayer-type bit
+        doc.Output().SetSizeMode(11); // preview size, Bayer-type bit
         doc.Edit().SetSwitch(SwitchId::MagnifierSize, c.m);
         const int cw = c.rotate ? 384 : 512, ch = c.rotate ? 512 : 384;
-        std::vector<uint16_t> copy = doc.Preview16();
+        std::vector<uint16_t> copy = doc.Previews().Preview16();
         for (int y = 0; y < ch; ++y)
             for (int x = 0; x < cw; ++x) {
                 uint16_t* p = &copy[(size_t(y) * cw + size_t(x)) * 3];
@@ -175,7 +175,7 @@ TEST_F(Magnifier, PreviewSizeModeCutsThePreviewCopy)
                 p[1] = uint16_t((y % 256) << 8);
                 p[2] = uint16_t((((x + 2 * y) % 256) << 8) | 0xFF);
             }
-        doc.SetPreview16(std::move(copy));
+        doc.Previews().SetPreview16(std::move(copy));
         const int originBefore = doc.Magnifier().OriginX();
         doc.Magnifier().SetCentre(c.cx, doc.Magnifier().Y());
         doc.Magnifier().SetCentre(doc.Magnifier().X(), c.cy);
@@ -203,7 +203,7 @@ TEST_F(Magnifier, PreviewSizeModeCutsThePreviewCopy)
 TEST_F(Magnifier, TurnedPicturesTurnTheSquare)
 {
     Image(1024, 768, false);
-    doc.SetSizeMode(2);
+    doc.Output().SetSizeMode(2);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     doc.Magnifier().SetCentre(200, doc.Magnifier().Y());
     doc.Magnifier().SetCentre(doc.Magnifier().X(), 150);
@@ -237,14 +237,14 @@ TEST_F(Magnifier, TurnedPicturesTurnTheSquare)
 TEST_F(Magnifier, HistogramsSumLikeAPreviewAndFringeSumsAccumulate)
 {
     Image(1024, 768, true);
-    doc.SetSizeMode(8);
+    doc.Output().SetSizeMode(8);
     // A rendering elsewhere first: every bin must be written again. A
     // selection histogram of one black pixel in source 2.
     doc.Magnifier().SetCentre(60, 50);
     doc.Magnifier().Update();
     doc.Magnifier().SetCentre(256, 192);
     const uint8_t black[3] = {0, 0, 0};
-    doc.ComputePreviewHistogram(black, 1, 1, 0, 0, 0, 0);
+    doc.Previews().ComputePreviewHistogram(black, 1, 1, 0, 0, 0, 0);
     for (int m : {256, 512}) {
         SCOPED_TRACE("size " + std::to_string(m));
         doc.Edit().SetSwitch(SwitchId::MagnifierSize, m);
@@ -267,7 +267,7 @@ TEST_F(Magnifier, HistogramsSumLikeAPreviewAndFringeSumsAccumulate)
         for (int ch = 0; ch < 4; ++ch) {
             int64_t sum = 0;
             for (int i = 0; i < 256; ++i) {
-                const int32_t bin = doc.Histogram()[size_t(1024 + ch * 256 + i)];
+                const int32_t bin = doc.Previews().Histogram()[size_t(1024 + ch * 256 + i)];
                 sum += bin;
                 if (m == 256)
                     EXPECT_EQ(bin, 3 * counts[ch][i]) << "channel " << ch << " bin " << i;
@@ -284,8 +284,9 @@ TEST_F(Magnifier, HistogramsSumLikeAPreviewAndFringeSumsAccumulate)
         EXPECT_EQ(doc.Magnifier().Fringe().blue, 2 * blue);
     }
     // The preview's and the selection's sources are not the magnifier's.
-    EXPECT_EQ(std::accumulate(doc.Histogram().begin(), doc.Histogram().begin() + 1024, int64_t(0)), 0);
-    EXPECT_EQ(doc.Histogram()[2048], 196608);
+    EXPECT_EQ(
+        std::accumulate(doc.Previews().Histogram().begin(), doc.Previews().Histogram().begin() + 1024, int64_t(0)), 0);
+    EXPECT_EQ(doc.Previews().Histogram()[2048], 196608);
 }
 
 TEST(MagnifierHistogram, ScalingKeepsEachTotal)
@@ -317,7 +318,7 @@ TEST(MagnifierHistogram, ScalingKeepsEachTotal)
 TEST_F(Magnifier, KeepInsideClampsTheSquareOnce)
 {
     Image(1024, 768, true);
-    doc.SetSizeMode(8);
+    doc.Output().SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     doc.Magnifier().SetCentre(511, doc.Magnifier().Y());
     doc.Magnifier().SetCentre(doc.Magnifier().X(), 383);
@@ -337,20 +338,20 @@ TEST_F(Magnifier, KeepInsideClampsTheSquareOnce)
 TEST_F(Magnifier, AnAbortedDevelopmentKeepsThePreviousImage)
 {
     Image(512, 384, true);
-    doc.SetSizeMode(8);
+    doc.Output().SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     doc.Magnifier().SetCentre(256, doc.Magnifier().Y());
     doc.Magnifier().SetCentre(doc.Magnifier().X(), 192);
     doc.Magnifier().Update();
     const auto image = doc.Magnifier().Image();
-    const auto histogram = doc.Histogram();
+    const auto histogram = doc.Previews().Histogram();
     const int64_t red = doc.Magnifier().Fringe().red, blue = doc.Magnifier().Fringe().blue;
     const int bitmaps = host.bitmaps;
     doc.Magnifier().SetCentre(100, doc.Magnifier().Y());
     StopAt stop;
     EXPECT_EQ(doc.Magnifier().Update(doc.PrepareDevelopment(), &stop), DevelopStatus::Aborted);
     EXPECT_EQ(doc.Magnifier().Image(), image);
-    EXPECT_EQ(doc.Histogram(), histogram);
+    EXPECT_EQ(doc.Previews().Histogram(), histogram);
     EXPECT_EQ(doc.Magnifier().Fringe().red, red);
     EXPECT_EQ(doc.Magnifier().Fringe().blue, blue);
     EXPECT_EQ(doc.Magnifier().OriginX(), 128);
@@ -360,7 +361,7 @@ TEST_F(Magnifier, AnAbortedDevelopmentKeepsThePreviousImage)
 TEST_F(Magnifier, DisplayChoiceConvertsOrLeavesItToTheGui)
 {
     Image(512, 384, true);
-    doc.SetSizeMode(8);
+    doc.Output().SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     doc.Magnifier().SetCentre(256, doc.Magnifier().Y());
     doc.Magnifier().SetCentre(doc.Magnifier().X(), 192);

@@ -32,20 +32,20 @@ protected:
     {
         doc = std::make_unique<CVelmoDoc>(&host);
         test::PrepareSyntheticDocument(*doc, 640, 480);
-        doc->SetSizeMode(3);
+        doc->Output().SetSizeMode(3);
     }
 
     Bytes Develop()
     {
-        Bytes bits(size_t(W) * H * 3, 0xAB);
-        doc->DevelopPreview(bits.data());
-        return bits;
+        doc->Previews().Develop();
+        return doc->Previews().Bits();
     }
 
     Bytes DevelopFull()
     {
         Bytes bits(size_t(doc->Image().fullWidth) * doc->Image().fullHeight * 3, 0);
-        EXPECT_NE(doc->MakePreview(bits.data(), doc->Image().fullWidth, doc->Image().fullHeight, false), nullptr);
+        EXPECT_NE(doc->Previews().MakePreview(bits.data(), doc->Image().fullWidth, doc->Image().fullHeight, false),
+                  nullptr);
         return bits;
     }
 
@@ -76,7 +76,7 @@ TEST_F(PreviewFixture, HistogramsCountEveryShownPixel)
         ++expected.blue[size_t(b)];
         ++expected.luma[size_t((2 * r + 4 * g + b) / 7)];
     }
-    const int32_t* block = doc->Histogram().data();
+    const int32_t* block = doc->Previews().Histogram().data();
     for (int table = 0; table < 4; ++table) {
         const int32_t* bins = block + table * 256;
         EXPECT_EQ(std::accumulate(bins, bins + 256, int64_t(0)), int64_t(W) * H) << table;
@@ -86,8 +86,8 @@ TEST_F(PreviewFixture, HistogramsCountEveryShownPixel)
     EXPECT_TRUE(std::equal(expected.blue.begin(), expected.blue.end(), block + 512));
     EXPECT_TRUE(std::equal(expected.luma.begin(), expected.luma.end(), block + 768));
     // The tone response rises from black to white.
-    EXPECT_LT(doc->ToneResponse()[3 * 10 + 1], doc->ToneResponse()[3 * 200 + 1]);
-    EXPECT_EQ(host.previewProfiles, std::vector<int>{doc->Edit().Params().ICC});
+    EXPECT_LT(doc->Previews().ToneResponse()[3 * 10 + 1], doc->Previews().ToneResponse()[3 * 200 + 1]);
+    EXPECT_EQ(doc->Previews().Icc(), doc->Edit().Params().ICC);
 }
 
 TEST_F(PreviewFixture, ClipWarningShowsHighlightsRedAndShadowsBlue)
@@ -109,7 +109,7 @@ TEST_F(PreviewFixture, ClipWarningShowsHighlightsRedAndShadowsBlue)
     doc->Edit().SetField(ParamField::contrast, 0);
     doc->Edit().SetField(ParamField::brightness, 0);
     const Bytes plain = Develop();
-    doc->SetClipWarning(true);
+    doc->Output().SetClipWarning(true);
     const Bytes warned = Develop();
     const uint8_t* w = At(warned, W, 20, 20);
     const uint8_t* k = At(warned, W, 90, 20);
@@ -120,8 +120,8 @@ TEST_F(PreviewFixture, ClipWarningShowsHighlightsRedAndShadowsBlue)
     // Elsewhere nothing changes.
     EXPECT_EQ(0, std::memcmp(At(plain, W, 0, 200), At(warned, W, 0, 200), size_t(W) * 3 * 100));
     // The tone response carries the warning too: white input shows red.
-    EXPECT_EQ(doc->ToneResponse()[3 * 255 + 1], 0);
-    EXPECT_EQ(doc->ToneResponse()[3 * 0 + 2], 0xFFFF);
+    EXPECT_EQ(doc->Previews().ToneResponse()[3 * 255 + 1], 0);
+    EXPECT_EQ(doc->Previews().ToneResponse()[3 * 0 + 2], 0xFFFF);
 }
 
 struct BandCase {
@@ -171,11 +171,11 @@ TEST(PreviewBand, SizeOfTheBand)
 TEST_F(PreviewFixture, RotationTurnsThePictureAndItsCopy)
 {
     const Bytes straight = Develop();
-    const std::vector<uint16_t> copy = doc->Preview16();
+    const std::vector<uint16_t> copy = doc->Previews().Preview16();
     for (int rotate : {1, 2}) {
         doc->Edit().SetField(ParamField::rotate, rotate);
         const Bytes turned = Develop();
-        const std::vector<uint16_t>& copyTurned = doc->Preview16();
+        const std::vector<uint16_t>& copyTurned = doc->Previews().Preview16();
         // 384 wide and 512 rows.
         for (int r = 0; r < H; r += 7) {
             for (int c = 0; c < W; c += 5) {
@@ -192,33 +192,33 @@ TEST_F(PreviewFixture, RotationTurnsThePictureAndItsCopy)
 TEST_F(PreviewFixture, RefusesOtherSizesAndDocumentsWithoutAnImage)
 {
     Bytes bits(size_t(W) * H * 3);
-    EXPECT_EQ(doc->MakePreview(bits.data(), 100, 100, false), nullptr);
-    EXPECT_EQ(doc->MakePreview(nullptr, W, H, false), nullptr);
-    EXPECT_EQ(doc->MakePreview(bits.data(), W, H, false), bits.data());
+    EXPECT_EQ(doc->Previews().MakePreview(bits.data(), 100, 100, false), nullptr);
+    EXPECT_EQ(doc->Previews().MakePreview(nullptr, W, H, false), nullptr);
+    EXPECT_EQ(doc->Previews().MakePreview(bits.data(), W, H, false), bits.data());
     test::EditImage(*doc, [&](RawImage& img) {
         img.mainImage.clear();
     });
-    EXPECT_EQ(doc->MakePreview(bits.data(), W, H, false), nullptr);
+    EXPECT_EQ(doc->Previews().MakePreview(bits.data(), W, H, false), nullptr);
 }
 
 TEST_F(PreviewFixture, OneThreadAndAllCoresGiveTheSameBytes)
 {
     test::PrepareSyntheticDocument(*doc, 640, 480, true);
-    doc->SetSizeMode(3);
+    doc->Output().SetSizeMode(3);
     doc->Edit().SetField(ParamField::sharpness, 3);
     doc->Edit().SetField(ParamField::soften, 30);
     doc->Edit().SetField(ParamField::harden, 60);
     doc->Edit().SetField(ParamField::hue, 10);
     SetWorkerThreads(1);
     const Bytes preview1 = Develop();
-    const std::vector<int32_t> hist1 = doc->Histogram();
+    const std::vector<int32_t> hist1 = doc->Previews().Histogram();
     const Bytes full1 = DevelopFull();
     SetWorkerThreads(0);
     ASSERT_GT(WorkerThreads(), 1);
     const Bytes previewN = Develop();
     const Bytes fullN = DevelopFull();
     EXPECT_EQ(preview1, previewN);
-    EXPECT_EQ(hist1, doc->Histogram());
+    EXPECT_EQ(hist1, doc->Previews().Histogram());
     EXPECT_EQ(full1, fullN);
 }
 
@@ -288,7 +288,7 @@ protected:
         doc->Edit().SetFeature(FeatureKind::LensCorrection, 1);
         Develop();
         doc->Edit().SetFeature(FeatureKind::LensCorrection, 0);
-        return doc->Preview16();
+        return doc->Previews().Preview16();
     }
     uint16_t Channel(const std::vector<uint16_t>& copy, int x, int y, int ch) const
     {
@@ -299,14 +299,14 @@ protected:
 TEST_F(PreviewLensTest, NeutralRecordDevelopsLikeNoCorrection)
 {
     Develop();
-    const std::vector<uint16_t> off = doc->Preview16();
+    const std::vector<uint16_t> off = doc->Previews().Preview16();
     EXPECT_EQ(WithLens(DefaultLensCorrection()), off);
 }
 
 TEST_F(PreviewLensTest, VignettingDarkensTowardsTheCornersOnly)
 {
     Develop();
-    const std::vector<uint16_t> off = doc->Preview16();
+    const std::vector<uint16_t> off = doc->Previews().Preview16();
     LensCorrectionSettings s = DefaultLensCorrection();
     s.vignetteAmount = -50;
     const std::vector<uint16_t> on = WithLens(s);
@@ -319,7 +319,7 @@ TEST_F(PreviewLensTest, VignettingDarkensTowardsTheCornersOnly)
 TEST_F(PreviewLensTest, RedAberrationMovesOnlyRed)
 {
     Develop();
-    const std::vector<uint16_t> off = doc->Preview16();
+    const std::vector<uint16_t> off = doc->Previews().Preview16();
     LensCorrectionSettings s = DefaultLensCorrection();
     s.chromaRed = 50;
     const std::vector<uint16_t> on = WithLens(s);
@@ -337,7 +337,7 @@ TEST_F(PreviewLensTest, LetterboxedPictureIsCorrectedInItsOwnFrame)
     doc->Camera().SetFamily(7);
     test::EditImage(*doc, [](RawImage& img) { img.imageHeight = 1365; }); // band rows 21..363, Z = 341
     Develop();
-    const std::vector<uint16_t> off = doc->Preview16();
+    const std::vector<uint16_t> off = doc->Previews().Preview16();
     LensCorrectionSettings s = DefaultLensCorrection();
     s.vignetteAmount = -60;
     const std::vector<uint16_t> on = WithLens(s);
@@ -402,13 +402,13 @@ TEST_F(PreviewFixture, SwitchingTheOutputSpaceRebuildsTheTransform)
 {
     doc->Edit().SetField(ParamField::ICC, 0);
     const Bytes unconverted = Develop();
-    const std::vector<uint16_t> copy = doc->Preview16();
+    const std::vector<uint16_t> copy = doc->Previews().Preview16();
     for (size_t i = 0; i < copy.size(); i += 3)
         ASSERT_EQ(unconverted[i + 2], copy[i] >> 8) << "choice 0 leaves the pixels to the GUI";
 
     ASSERT_TRUE(doc->Colors().SetDisplayChoice(DisplayChoice::Srgb)); // LittleCMS to sRGB
     const Bytes srgb = Develop();
-    EXPECT_EQ(doc->Preview16(), copy) << "the copy stays in the output space";
+    EXPECT_EQ(doc->Previews().Preview16(), copy) << "the copy stays in the output space";
     EXPECT_EQ(srgb, ReferenceShown(copy, BuiltIn(0), BuiltIn(0)));
     const auto first = doc->Colors().Transform(0);
 
@@ -482,29 +482,29 @@ TEST_F(PreviewFixture, OpeningADisplayProfileFile)
     ASSERT_TRUE(test::WriteFile(dir.File("grey.icc"),
                                 GreyProfile()));
     doc->Edit().SetField(ParamField::ICC, 1);
-    doc->OnDisplayChoice(DisplayChoice::AdobeRgb);
+    doc->Commands().OnDisplayChoice(DisplayChoice::AdobeRgb);
     EXPECT_EQ(doc->Colors().GetDisplayChoice(), DisplayChoice::AdobeRgb);
-    doc->OnDisplayChoice(DisplayChoice(6)); // no such choice
+    doc->Commands().OnDisplayChoice(DisplayChoice(6)); // no such choice
     EXPECT_EQ(doc->Colors().GetDisplayChoice(), DisplayChoice::AdobeRgb);
 
     // Not RGB: refused with a message, the choice and path stay.
-    EXPECT_FALSE(doc->OpenDisplayProfile(dir.File("grey.icc")));
+    EXPECT_FALSE(doc->Commands().OpenDisplayProfile(dir.File("grey.icc")));
     ASSERT_EQ(messages.calls.size(), 1u);
     EXPECT_EQ(messages.calls[0].text, kOnlyRgbProfileText);
     EXPECT_EQ(doc->Colors().GetDisplayChoice(), DisplayChoice::AdobeRgb);
     EXPECT_TRUE(doc->Files().Paths().displayProfile.empty());
 
-    EXPECT_TRUE(doc->OpenDisplayProfile(dir.File("wide.icc")));
+    EXPECT_TRUE(doc->Commands().OpenDisplayProfile(dir.File("wide.icc")));
     EXPECT_EQ(doc->Colors().GetDisplayChoice(), DisplayChoice::DisplayProfileFile);
     EXPECT_EQ(doc->Files().Paths().displayProfile, dir.File("wide.icc"));
     const Bytes shown = Develop();
-    EXPECT_EQ(shown, ReferenceShown(doc->Preview16(), BuiltIn(1), BuiltIn(3)));
-    EXPECT_TRUE(doc->LoadOtherColorProfile());
+    EXPECT_EQ(shown, ReferenceShown(doc->Previews().Preview16(), BuiltIn(1), BuiltIn(3)));
     const uint16_t in[3] = {30000, 20000, 10000};
     uint16_t out[3] = {};
-    EXPECT_EQ(doc->TransformPixel(in, out), out);
-    doc->OnDisplayChoice(DisplayChoice::GuiConverts);
-    EXPECT_EQ(doc->TransformPixel(in, out), in);
+    const int icc = doc->Edit().Params().ICC;
+    EXPECT_EQ(doc->Colors().TransformPixel(icc, in, out), out);
+    doc->Commands().OnDisplayChoice(DisplayChoice::GuiConverts);
+    EXPECT_EQ(doc->Colors().TransformPixel(icc, in, out), in);
     EXPECT_EQ(messages.calls.size(), 1u);
 }
 
@@ -550,9 +550,9 @@ TEST(FullPreviewBitmap, OutputToImageSizeByMode)
     } cases[] = {{0, 2002, 1400}, {1, 1501, 1050}, {2, 1001, 700}, {8, 1001, 700},
                  {9, 750, 525},   {10, 500, 350},  {3, -1, -1},    {11, -1, -1}};
     for (const Case& c : cases) {
-        doc.SetSizeMode(c.mode);
+        doc.Output().SetSizeMode(c.mode);
         int w = -1, h = -1;
-        doc.OutputToImageSize(1001, 700, &w, &h);
+        doc.Output().OutputToImageSize(1001, 700, &w, &h);
         EXPECT_EQ(w, c.expectW) << c.mode;
         EXPECT_EQ(h, c.expectH) << c.mode;
     }
@@ -624,13 +624,14 @@ TEST_F(PreviewFixture, RegionHistogramWithoutAFullPreviewIsEmpty)
 {
     Develop();
     const uint8_t pixel[3] = {9, 9, 9};
-    doc->ComputePreviewHistogram(pixel, 1, 1, 0, 0, 0, 0); // a selection histogram to replace
-    ASSERT_NE(doc->Histogram()[2048 + 9], 0);
-    const std::vector<int32_t> before(doc->Histogram().begin(), doc->Histogram().begin() + 2048);
-    doc->ComputeRegionHistogram(0, 0, 100, 100);
-    EXPECT_TRUE(std::all_of(doc->Histogram().begin() + 2048, doc->Histogram().end(), [](int32_t v) { return v == 0; }));
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), doc->Histogram().begin()));
-    EXPECT_EQ(doc->MakeFullPreviewBitmap(), nullptr);
+    doc->Previews().ComputePreviewHistogram(pixel, 1, 1, 0, 0, 0, 0); // a selection histogram to replace
+    ASSERT_NE(doc->Previews().Histogram()[2048 + 9], 0);
+    const std::vector<int32_t> before(doc->Previews().Histogram().begin(), doc->Previews().Histogram().begin() + 2048);
+    doc->Previews().ComputeRegionHistogram(0, 0, 100, 100);
+    EXPECT_TRUE(std::all_of(doc->Previews().Histogram().begin() + 2048, doc->Previews().Histogram().end(),
+                            [](int32_t v) { return v == 0; }));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), doc->Previews().Histogram().begin()));
+    EXPECT_EQ(doc->Previews().MakeFullBitmap(), nullptr);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ inline void PrepareSyntheticDocument(CVelmoDoc& doc, int fullW, int fullH, bool 
         p.whiteBalance = -1;
         p.rotate = 0;
     });
-    doc.SetSizeMode(2);
+    doc.Output().SetSizeMode(2);
 }
 
 // Records the worker's posts (any thread) and the views' hand-overs.
@@ -103,8 +103,6 @@ public:
         ++readyCount;
         changed.notify_all();
     }
-    void SetFullSizeBitmap(std::shared_ptr<const DisplayImage> image) override { shown = std::move(image); }
-    void SetPreviewProfile(int icc) override { previewProfiles.push_back(icc); }
 
     int Ready() const
     {
@@ -143,8 +141,6 @@ public:
     bool mainWindow = true;
     ScreenSize fullScreen{4096, 4096};
     UiProgress uiProgress;
-    std::shared_ptr<const DisplayImage> shown;
-    std::vector<int> previewProfiles;
 
 private:
     mutable std::mutex mutex;
@@ -158,7 +154,7 @@ private:
 inline bool WaitForWorkerIdle(const CVelmoDoc& doc, std::chrono::milliseconds timeout = std::chrono::seconds(60))
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!doc.WorkerIdle()) {
+    while (!doc.Previews().WorkerIdle()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

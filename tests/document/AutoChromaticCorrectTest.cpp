@@ -74,7 +74,7 @@ protected:
 TEST_F(AutoChromatic, TrialScoresTheBorderWithoutTouchingTheLensRecord)
 {
     FringedImage(doc, 512, 384, 23, -9);
-    doc.SetSizeMode(8);
+    doc.Output().SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     LensCorrectionSettings record = DefaultLensCorrection();
     record.chromaRed = 3;
@@ -131,7 +131,7 @@ TEST_F(AutoChromatic, TrialScoresTheBorderWithoutTouchingTheLensRecord)
 TEST_F(AutoChromatic, CommandFindsAKnownRadialShift)
 {
     FringedImage(doc, 512, 384, 23, -9);
-    doc.SetSizeMode(11); // preview size of a Bayer-type sensor
+    doc.Output().SetSizeMode(11); // preview size of a Bayer-type sensor
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 512);
     LensCorrectionSettings record = DefaultLensCorrection();
     record.chromaRed = 60;
@@ -153,7 +153,7 @@ TEST_F(AutoChromatic, CommandFindsAKnownRadialShift)
     EXPECT_EQ(others, record);
 
     // The preparations stay in force.
-    EXPECT_EQ(doc.Output().sizeMode, 8);
+    EXPECT_EQ(doc.Output().Options().sizeMode, 8);
     EXPECT_EQ(doc.Edit().FeatureFlag(FeatureKind::LensCorrection), 1);
     using Toggle = std::pair<FeatureKind, bool>;
     EXPECT_EQ(log.toggles, (std::vector<Toggle>{{FeatureKind::LensCorrection, true}}));
@@ -180,13 +180,13 @@ TEST_F(AutoChromatic, CommandFindsAKnownRadialShift)
         << host.statuses[0];
     const std::vector<FeatureKind> tables = log.Tables();
     EXPECT_NE(std::find(tables.begin(), tables.end(), FeatureKind::LensCorrection), tables.end());
-    EXPECT_EQ(doc.PumpsMessages(), 0);
+    EXPECT_EQ(doc.ProgressChannel().PumpsMessages(), 0);
 }
 
 TEST_F(AutoChromatic, AbortStopsTheRenders)
 {
     FringedImage(doc, 512, 384, 23, -9);
-    doc.SetSizeMode(8);
+    doc.Output().SetSizeMode(8);
     doc.Edit().SetSwitch(SwitchId::MagnifierSize, 256);
     doc.Edit().SetFeature(FeatureKind::LensCorrection, 1);
     doc.Magnifier().SetCentre(256, doc.Magnifier().Y());

@@ -96,9 +96,9 @@ protected:
     void SetUpUserDocument()
     {
         user = std::make_unique<CVelmoDoc>(&host);
-        user->SetOutputFormat(OutputFormat::Tiff16);
-        user->SetSizeMode(2);
-        user->SetIncrementFileNumber(false);
+        user->Output().SetFormat(OutputFormat::Tiff16);
+        user->Output().SetSizeMode(2);
+        user->Output().SetIncrementFileNumber(false);
     }
 
     struct Run {
@@ -394,7 +394,7 @@ TEST_F(BatchConvertTest, AbortWithinTheThirdOfFiveLeavesItAndTheRest)
 TEST_F(BatchConvertTest, AbortDuringTheDevelopmentWritesNothing)
 {
     SetUpUserDocument();
-    user->SetSizeMode(0);
+    user->Output().SetSizeMode(0);
     const std::string shot = WriteShot("shot.RAF");
 
     // Once the load is through, the first report of the development stops it.

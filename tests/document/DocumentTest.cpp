@@ -42,13 +42,13 @@ TEST(Document, ConstructionAllocatesMapsAndDefaults)
     EXPECT_EQ(doc.Image().fullWidth, 1024);
     EXPECT_EQ(doc.Image().fullHeight, 768);
     EXPECT_EQ(doc.Image().fullMap1.size(), size_t(1024) * 769 * 3);
-    EXPECT_EQ(doc.Histogram().size() * sizeof(int32_t), 12288u);
-    EXPECT_EQ(doc.ToneResponse().size() * sizeof(uint16_t), 1536u);
-    EXPECT_EQ(doc.Output().jpegQuality, 85);
+    EXPECT_EQ(doc.Previews().Histogram().size() * sizeof(int32_t), 12288u);
+    EXPECT_EQ(doc.Previews().ToneResponse().size() * sizeof(uint16_t), 1536u);
+    EXPECT_EQ(doc.Output().Options().jpegQuality, 85);
     EXPECT_EQ(doc.Magnifier().X(), -1);
-    EXPECT_TRUE(doc.CropUnits().IsNull());
+    EXPECT_TRUE(doc.Output().CropUnits().IsNull());
     EXPECT_FALSE(doc.HasImage());
-    EXPECT_EQ(doc.IncrementFileNumber(), 1);
+    EXPECT_EQ(doc.Output().IncrementFileNumber(), 1);
     EXPECT_EQ(doc.Edit().Params().wbTempt, 5500);
 }
 
@@ -62,8 +62,12 @@ TEST(Document, DestructionPersistsTheSwitches)
         doc.Edit().SetSwitch(SwitchId::MagnifierSize, 512);
         doc.Edit().SetSwitch(SwitchId::CheckPrv, 0);
         doc.Edit().SetSwitch(SwitchId::UseHLS, 0);
-        doc.SetOutputFormat(OutputFormat::Jpeg);
-        { OutputOptions o = doc.Output(); o.jpegQuality = 60; doc.SetOutputOptions(o); }
+        doc.Output().SetFormat(OutputFormat::Jpeg);
+        {
+            OutputOptions o = doc.Output().Options();
+            o.jpegQuality = 60;
+            doc.Output().SetOptions(o);
+        }
         { DocumentPaths p = doc.Files().Paths(); p.otherColorProfile = "/profiles/mine.icc"; doc.Files().SetPaths(p); }
         doc.Camera().SetFamily(6);
         FreeCurveStore curve{};
@@ -95,8 +99,8 @@ TEST(Document, DestructionPersistsTheSwitches)
     EXPECT_EQ(doc.Edit().Switch(SwitchId::MagnifierSize), 512);
     EXPECT_EQ(doc.Edit().Switch(SwitchId::UseHLS), 0);
     EXPECT_EQ(doc.Camera().Family(), 6);
-    EXPECT_EQ(doc.Output().format, 4);
-    EXPECT_EQ(doc.Output().jpegQuality, 60);
+    EXPECT_EQ(doc.Output().Options().format, 4);
+    EXPECT_EQ(doc.Output().Options().jpegQuality, 60);
     EXPECT_EQ(doc.Edit().FreeCurve().channel[2].count, 3);
     EXPECT_EQ(doc.Edit().FreeCurvePointSet().y[2][1], 20000.0f / 65535.0f);
 }
@@ -118,8 +122,8 @@ TEST(Document, StoredValuesOutOfRangeKeepDefaults)
     std::vector<uint8_t> curve(271, 1);
     s.WriteProfileBinary(S, "FreeCurve", curve.data(), curve.size());
     CVelmoDoc doc;
-    EXPECT_EQ(doc.Output().format, 0);
-    EXPECT_EQ(doc.Output().jpegQuality, 85);
+    EXPECT_EQ(doc.Output().Options().format, 0);
+    EXPECT_EQ(doc.Output().Options().jpegQuality, 85);
     EXPECT_EQ(doc.Edit().Switch(SwitchId::MagnifierSize), 256);
     EXPECT_EQ(doc.Edit().Switch(SwitchId::CheckPrv), 2);
     EXPECT_EQ(doc.Colors().GetDisplayChoice(), DisplayChoice::GuiConverts);
@@ -138,14 +142,14 @@ TEST(Document, DeleteContentsFreesTheImageAndSavesTheRecord)
         img.header.assign(4096, 1);
     });
     const uint8_t pixel[3] = {0, 0, 5}; // blue, green, red
-    doc.ComputePreviewHistogram(pixel, 1, 1, 0, 0, 0, 0);
-    ASSERT_EQ(doc.Histogram()[2048 + 5], 196608);
+    doc.Previews().ComputePreviewHistogram(pixel, 1, 1, 0, 0, 0, 0);
+    ASSERT_EQ(doc.Previews().Histogram()[2048 + 5], 196608);
     doc.Edit().SetField(ParamField::hue, 12);
     doc.DeleteContents();
     EXPECT_FALSE(doc.HasImage());
     EXPECT_TRUE(doc.Image().secondFrame.empty());
     EXPECT_TRUE(doc.Image().header.empty());
-    EXPECT_EQ(doc.Histogram()[2048 + 5], 0);
+    EXPECT_EQ(doc.Previews().Histogram()[2048 + 5], 0);
     // Told Loaded, then SelectionHistogram and Closed.
     EXPECT_EQ(log.events, (std::vector<DocImageEvent>{DocImageEvent::Loaded, DocImageEvent::SelectionHistogram,
                                                        DocImageEvent::Closed}));
@@ -153,8 +157,8 @@ TEST(Document, DeleteContentsFreesTheImageAndSavesTheRecord)
     ASSERT_TRUE(settings.store().GetProfileBinaryExact(S, "Param", &stored, sizeof stored));
     EXPECT_EQ(stored.hue, 12);
     // The worker stays paused after the stop.
-    EXPECT_EQ(doc.Worker().Paused(), 1);
-    EXPECT_EQ(doc.Worker().Busy(), 0);
+    EXPECT_EQ(doc.Previews().Worker().Paused(), 1);
+    EXPECT_EQ(doc.Previews().Worker().Busy(), 0);
 }
 
 // The bits are the loader's (tests/raw/RawImageTest.cpp); the document
@@ -222,21 +226,21 @@ TEST(FormatOutputSize, CaptionTable)
         {OutputScale::Preview, 0, 0, 0, {100, 100, 600, 500}, 2, "0512x0384", false},
     };
     for (const auto& c : cases) {
-        doc.SetSizeMode(c.sizeMode);
+        doc.Output().SetSizeMode(c.sizeMode);
         test::EditImage(doc, [&](RawImage& img) {
             img.bayerFlag = c.bayer;
         });
         doc.Edit().SetField(ParamField::rotate, c.rotate);
         // The units do not enter: the caption is the saved file's size.
-        doc.SetCrop(c.crop.IsNull() ? Rect{} : Rect{1, 1, 2, 2}, c.crop);
+        doc.Output().SetCrop(c.crop.IsNull() ? Rect{} : Rect{1, 1, 2, 2}, c.crop);
         bool current = !c.current;
-        EXPECT_EQ(doc.FormatOutputSize(c.scale, &current, c.style), c.text) << c.text;
+        EXPECT_EQ(doc.Output().FormatOutputSize(c.scale, &current, c.style), c.text) << c.text;
         EXPECT_EQ(current, c.current) << c.text;
     }
     bool untouched = true;
-    doc.SetCrop({}, {});
+    doc.Output().SetCrop({}, {});
     doc.Edit().SetField(ParamField::rotate, 0);
-    EXPECT_EQ(doc.FormatOutputSize(OutputScale(5), &untouched, 2), "2048x1536");
+    EXPECT_EQ(doc.Output().FormatOutputSize(OutputScale(5), &untouched, 2), "2048x1536");
     EXPECT_TRUE(untouched);
 }
 

@@ -42,7 +42,7 @@ TEST_F(EngineErrors, TheDocumentShowsWhatTheEngineReturns)
          ProfileRefusalText(ProfileStatus::TooShort, shortProfile)},
         {"not a profile", [&](CVelmoDoc& doc) { doc.OnOpenDocument(junkProfile); },
          ProfileRefusalText(ProfileStatus::Invalid, junkProfile)},
-        {"display profile not a profile", [&](CVelmoDoc& doc) { doc.OpenDisplayProfile(junkProfile); },
+        {"display profile not a profile", [&](CVelmoDoc& doc) { doc.Commands().OpenDisplayProfile(junkProfile); },
          ProfileRefusalText(ProfileStatus::Invalid, junkProfile)},
         {"white balance without its keys", [&](CVelmoDoc& doc) { doc.OnOpenDocument(noKeys); },
          FileReadFailureText(noKeys)},

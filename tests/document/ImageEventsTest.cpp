@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -43,12 +45,13 @@ TEST_F(ImageEvents, LoadDevelopAndCloseTellWhatChanged)
     EXPECT_EQ(log.events, (Events{DocImageEvent::Closed, DocImageEvent::LensInfoChanged, DocImageEvent::Loaded}));
 
     log.events.clear();
-    doc.DevelopPreview(bits.data());
+    doc.Previews().Develop();
     EXPECT_EQ(log.events, Events{DocImageEvent::PreviewDeveloped});
 
     log.events.clear();
-    doc.ComputePreviewHistogram(bits.data(), CVelmoDoc::kPreviewWidth, CVelmoDoc::kPreviewHeight, 0, 0, 10, 10);
-    doc.ComputeRegionHistogram(0, 0, 10, 10);
+    doc.Previews().ComputePreviewHistogram(bits.data(), CVelmoDoc::kPreviewWidth, CVelmoDoc::kPreviewHeight, 0, 0, 10,
+                                           10);
+    doc.Previews().ComputeRegionHistogram(0, 0, 10, 10);
     EXPECT_EQ(log.events, (Events{DocImageEvent::SelectionHistogram, DocImageEvent::SelectionHistogram}));
 
     log.events.clear();
@@ -57,18 +60,21 @@ TEST_F(ImageEvents, LoadDevelopAndCloseTellWhatChanged)
     EXPECT_EQ(log.events, (Events{DocImageEvent::MagnifierMoved, DocImageEvent::MagnifierRendered}));
     // The preview's next development renders nothing again.
     log.events.clear();
-    doc.DevelopPreview(bits.data());
+    doc.Previews().Develop();
     EXPECT_EQ(log.events, Events{DocImageEvent::PreviewDeveloped});
 
     log.events.clear();
     doc.DeleteContents();
     EXPECT_EQ(log.events, Events{DocImageEvent::Closed});
     EXPECT_EQ(doc.Magnifier().Image(), nullptr);
-    // Without an image nothing is developed, nothing told.
+    // Without an image nothing is developed: the view is told of the empty
+    // grey preview, and no square is rendered.
     log.events.clear();
-    doc.DevelopPreview(bits.data());
+    doc.Previews().Develop();
     doc.Magnifier().Update();
-    EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(log.events, Events{DocImageEvent::PreviewDeveloped});
+    EXPECT_TRUE(
+        std::all_of(doc.Previews().Bits().begin(), doc.Previews().Bits().end(), [](uint8_t v) { return v == 192; }));
 
     // Which histogram source each event renews.
     EXPECT_EQ(HistogramSourceOf(DocImageEvent::PreviewDeveloped), 0);
@@ -82,7 +88,7 @@ TEST_F(ImageEvents, NewImageGetsItsSquareWhereTheMagnifierWas)
     CVelmoDoc doc(&host);
     doc.StopWorker();
     ASSERT_TRUE(doc.OnOpenDocument(Raf("FIRST.RAF")));
-    doc.DevelopPreview(bits.data());
+    doc.Previews().Develop();
     // Before the first centre: no square (the palette shows its pattern).
     EXPECT_EQ(doc.Magnifier().Image(), nullptr);
     doc.Magnifier().SetCentre(300, 200);
@@ -93,7 +99,7 @@ TEST_F(ImageEvents, NewImageGetsItsSquareWhereTheMagnifierWas)
     test::ImageEventLog log(doc);
     ASSERT_TRUE(doc.OnOpenDocument(Raf("SECOND.RAF")));
     EXPECT_EQ(doc.Magnifier().Image(), nullptr); // the old square went with its image
-    doc.DevelopPreview(bits.data());
+    doc.Previews().Develop();
     EXPECT_EQ(log.events, (Events{DocImageEvent::Closed, DocImageEvent::LensInfoChanged, DocImageEvent::Loaded,
                                   DocImageEvent::PreviewDeveloped, DocImageEvent::MagnifierRendered}));
     ASSERT_NE(doc.Magnifier().Image(), nullptr);

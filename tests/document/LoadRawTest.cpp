@@ -157,7 +157,7 @@ TEST_F(LoadRaw, LayoutFrameAndExrStateDoNotCarryOver)
     ASSERT_TRUE(Open(FlatFile(File("FinePix S7000", 16), {{1000, 2000, 3000}, {}})));
     ExpectOneFrameAsIs();
     EXPECT_EQ(doc.Image().bayerFlag, 0);
-    EXPECT_EQ(doc.Output().sizeMode & 8, 0);
+    EXPECT_EQ(doc.Output().Options().sizeMode & 8, 0);
     EXPECT_EQ(doc.Edit().Params().twoFrames, 0);
     EXPECT_EQ(messages.calls.size(), 1u);
 }

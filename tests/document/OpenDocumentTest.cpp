@@ -50,8 +50,8 @@ TEST_P(OpenRaw, LoadsPlacesAndDemosaics)
     EXPECT_GT(doc.Image().imageWidth, 0);
     EXPECT_GT(doc.Image().imageHeight, 0);
     EXPECT_EQ(doc.SourcePath(), path);
-    EXPECT_EQ(doc.Worker().Paused(), 0);
-    EXPECT_EQ((doc.Output().sizeMode & 8) != 0, c.bayer);
+    EXPECT_EQ(doc.Previews().Worker().Paused(), 0);
+    EXPECT_EQ((doc.Output().Options().sizeMode & 8) != 0, c.bayer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, OpenRaw,
@@ -122,7 +122,7 @@ TEST(OpenDocument, AFileThatCannotBeReadLeavesEverythingAsItWas)
     lens.chromaRed = 12;
     doc.Edit().SetLens(lens);
     doc.Edit().SetFeature(FeatureKind::LensCorrection, true);
-    doc.SetCrop({100, 200, 900, 1000}, {50, 60, 400, 500});
+    doc.Output().SetCrop({100, 200, 900, 1000}, {50, 60, 400, 500});
 
     std::vector<uint8_t> notRaf(5000);
     for (size_t i = 0; i < notRaf.size(); ++i)
@@ -181,8 +181,8 @@ TEST(OpenDocument, AFileThatCannotBeReadLeavesEverythingAsItWas)
         EXPECT_TRUE(doc.Edit().Params() == record);
         EXPECT_TRUE(doc.Edit().Lens() == lens);
         EXPECT_TRUE(doc.Edit().FeatureOn(FeatureKind::LensCorrection));
-        const Rect& units = doc.CropUnits();
-        const Rect& cut = doc.CropImage();
+        const Rect& units = doc.Output().CropUnits();
+        const Rect& cut = doc.Output().CropImage();
         EXPECT_TRUE(units.left == 100 && units.top == 200 && units.right == 900 && units.bottom == 1000);
         EXPECT_TRUE(cut.left == 50 && cut.top == 60 && cut.right == 400 && cut.bottom == 500);
         EXPECT_EQ(doc.Camera().Family(), family);
@@ -193,8 +193,8 @@ TEST(OpenDocument, AFileThatCannotBeReadLeavesEverythingAsItWas)
         EXPECT_TRUE(storedNow == storedBefore) << "the record was stored";
     }
     // And the picture still develops and saves as before.
-    doc.SetCrop({}, {});
-    doc.SetOutputFormat(OutputFormat::Tiff8);
+    doc.Output().SetCrop({}, {});
+    doc.Output().SetFormat(OutputFormat::Tiff8);
     EXPECT_TRUE(doc.OnSaveDocument(opened));
 }
 

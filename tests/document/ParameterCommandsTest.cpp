@@ -28,12 +28,8 @@ using namespace std::chrono_literals;
 class CommandHost : public test::RecordingHost {
 public:
     void SetStatusText(const std::string& text) override { status = text; }
-    void SetPreviewProfile(int icc) override { profiles.push_back(icc); }
-    void UpdatePreviewBitmap() override { ++bitmapUpdates; }
 
-    int bitmapUpdates = 0;
     std::string status;
-    std::vector<int> profiles;
 };
 
 class ParameterCommands : public ::testing::Test {
@@ -79,11 +75,14 @@ TEST_F(ParameterCommands, RotationFromTheTurnsAndFromTheExifOrientation)
             p.exifOrientation = c.orientation;
             p.rotate = c.rotate == 0 ? 1 : 0; // always a change
         });
-        host.layouts = host.viewUpdates = host.cropResends = 0;
+        host.layouts = host.cropResends = 0;
+        const test::ImageEventLog images(doc);
         doc.Commands().SetRotation(c.rotation);
         EXPECT_EQ(doc.Edit().Params().rotate, c.rotate) << int(c.rotation) << " " << c.orientation;
         EXPECT_EQ(host.layouts, 1);
-        EXPECT_EQ(host.viewUpdates, 1);
+        // The preview is developed again, turned.
+        EXPECT_EQ(images.Count(DocImageEvent::PreviewDeveloped), 1);
+        EXPECT_EQ(doc.Previews().Width(), c.rotate != 0 ? CVelmoDoc::kPreviewHeight : CVelmoDoc::kPreviewWidth);
         EXPECT_EQ(host.cropResends, 1);
     }
 
@@ -105,20 +104,20 @@ TEST_F(ParameterCommands, OutputSizeKeepsTheBayerBitAndDropsTheCachedImage)
     test::EditImage(doc, [](RawImage& img) { img.bayerFlag = 1; });
     doc.ResumeWorker();
     doc.Commands().OnOutputSize(OutputScale::NineSixteenths);
-    EXPECT_EQ(doc.Output().sizeMode, 9);
+    EXPECT_EQ(doc.Output().Options().sizeMode, 9);
     doc.Commands().OnOutputSize(OutputScale::Preview);
-    EXPECT_EQ(doc.Output().sizeMode, 11);
-    EXPECT_EQ(doc.FullPreview(), nullptr);
+    EXPECT_EQ(doc.Output().Options().sizeMode, 11);
+    EXPECT_EQ(doc.Previews().FullPreview(), nullptr);
     // Values beyond the four sizes change nothing.
     doc.Commands().OnOutputSize(OutputScale(4));
     doc.Commands().OnOutputSize(OutputScale(-1));
-    EXPECT_EQ(doc.Output().sizeMode, 11);
+    EXPECT_EQ(doc.Output().Options().sizeMode, 11);
     // Back to full size: the worker builds the full preview again.
     doc.Commands().OnOutputSize(OutputScale::Full);
-    EXPECT_EQ(doc.Output().sizeMode, 8);
+    EXPECT_EQ(doc.Output().Options().sizeMode, 8);
     ASSERT_TRUE(workerHost.WaitForReady(1));
     ASSERT_TRUE(test::WaitForWorkerIdle(doc));
-    EXPECT_NE(doc.FullPreview(), nullptr);
+    EXPECT_NE(doc.Previews().FullPreview(), nullptr);
 }
 
 TEST_F(ParameterCommands, StoppingTheWorkerIsBounded)
@@ -147,10 +146,10 @@ TEST_F(ParameterCommands, StoppingTheWorkerIsBounded)
     EXPECT_FALSE(doc.StopWorker(50ms));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     // The late build cannot publish once it is dropped.
-    doc.DropFullPreview();
+    doc.Previews().DropFullPreview();
     release = true;
     EXPECT_TRUE(doc.StopWorker(30s));
-    EXPECT_EQ(doc.FullPreview(), nullptr);
+    EXPECT_EQ(doc.Previews().FullPreview(), nullptr);
     EXPECT_EQ(workerHost.Ready(), 0);
     workerHost.SetProgressHook(nullptr);
 }
@@ -300,9 +299,11 @@ TEST_F(ParameterCommands, OutputColourSpaceRetagsOrRedevelops)
     const std::vector<uint8_t> pixels = doc.Magnifier().Image()->bgr;
     EXPECT_TRUE(doc.Commands().SetOutputColorSpace(1));
     EXPECT_EQ(doc.Edit().Params().ICC, 1);
-    EXPECT_EQ(host.profiles, std::vector<int>{1});
-    EXPECT_EQ(host.bitmapUpdates, 1);
-    EXPECT_EQ(images.events, std::vector<DocImageEvent>{DocImageEvent::MagnifierRendered});
+    EXPECT_EQ(doc.Previews().Icc(), 1);
+    // The scaled full preview follows once the worker has built one.
+    std::vector<DocImageEvent> told = images.events;
+    std::erase(told, DocImageEvent::FullPreviewScaled);
+    EXPECT_EQ(told, (std::vector<DocImageEvent>{DocImageEvent::PreviewReprofiled, DocImageEvent::MagnifierRendered}));
     EXPECT_EQ(doc.Magnifier().Image()->bgr, pixels);
     EXPECT_EQ(*doc.Magnifier().Image()->profile, *doc.Colors().ProfileForDisplay(1));
     EXPECT_EQ(log.Refreshes(), 0);

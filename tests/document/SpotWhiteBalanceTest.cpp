@@ -83,7 +83,7 @@ TEST_F(SpotWhiteBalance, BlackOrReversedAreasAndLensCorrection)
 
 TEST_F(SpotWhiteBalance, FromTheMagnifierAtFullSize)
 {
-    doc.SetSizeMode(0);
+    doc.Output().SetSizeMode(0);
     doc.Magnifier().SetOrigin(10, 10);
     Fill(28, 28, 33, 33, 100, 100, 400);
     // Magnifier (40, 40) at scale 2 is image (30, 30).

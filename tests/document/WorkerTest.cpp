@@ -43,7 +43,7 @@ public:
                 return;
             ++entered;
             const auto end = std::chrono::steady_clock::now() + 60s;
-            while (!open.load() && !doc.Worker().AbortRequested() && std::chrono::steady_clock::now() < end)
+            while (!open.load() && !doc.Previews().Worker().AbortRequested() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(200us);
         });
     }
@@ -78,16 +78,15 @@ protected:
 
     Bytes DevelopPreview()
     {
-        Bytes bits(size_t(CVelmoDoc::kPreviewWidth) * CVelmoDoc::kPreviewHeight * 3);
-        doc->DevelopPreview(bits.data());
-        return bits;
+        doc->Previews().Develop();
+        return doc->Previews().Bits();
     }
     // The full preview of the current parameters, developed here (with the
     // worker idle).
     Bytes DirectFullPreview()
     {
         Bytes bits(size_t(kFullW) * kFullH * 3);
-        EXPECT_NE(doc->MakePreview(bits.data(), kFullW, kFullH, false), nullptr);
+        EXPECT_NE(doc->Previews().MakePreview(bits.data(), kFullW, kFullH, false), nullptr);
         return bits;
     }
 
@@ -105,7 +104,7 @@ TEST_F(WorkerFixture, OneReadyPerStableParameterSet)
         ASSERT_TRUE(host.WaitForReady(i + 1));
         ASSERT_TRUE(test::WaitForWorkerIdle(*doc));
         EXPECT_EQ(host.Ready(), i + 1);
-        const auto full = doc->FullPreview();
+        const auto full = doc->Previews().FullPreview();
         ASSERT_NE(full, nullptr);
         EXPECT_EQ(full->bgr, DirectFullPreview()) << i;
     }
@@ -119,13 +118,13 @@ TEST_F(WorkerFixture, OneReadyPerStableParameterSet)
     ASSERT_TRUE(test::WaitForWorkerIdle(*doc));
     EXPECT_GE(host.Ready() - before, 1);
     EXPECT_LE(host.Ready() - before, 6);
-    ASSERT_NE(doc->FullPreview(), nullptr);
-    EXPECT_EQ(doc->FullPreview()->bgr, DirectFullPreview());
+    ASSERT_NE(doc->Previews().FullPreview(), nullptr);
+    EXPECT_EQ(doc->Previews().FullPreview()->bgr, DirectFullPreview());
     // Nothing changed: resuming builds nothing more.
     const int settled = host.Ready();
     doc->StopWorker();
     doc->ResumeWorker();
-    EXPECT_TRUE(doc->WorkerIdle());
+    EXPECT_TRUE(doc->Previews().WorkerIdle());
     EXPECT_EQ(host.Ready(), settled);
 }
 
@@ -140,7 +139,7 @@ TEST_F(WorkerFixture, ParameterChangeDuringABuildCancelsItWithNothingPublished)
     doc->Edit().SetField(ParamField::hue, 40);
     DevelopPreview(); // stops the build held at the gate, starts the next
     ASSERT_TRUE(gate.WaitEntered(2));
-    EXPECT_EQ(doc->FullPreview(), nullptr);
+    EXPECT_EQ(doc->Previews().FullPreview(), nullptr);
     EXPECT_EQ(host.Ready(), 0);
     // The cancelled build erased the progress display.
     const auto reports = host.Reports();
@@ -155,7 +154,7 @@ TEST_F(WorkerFixture, ParameterChangeDuringABuildCancelsItWithNothingPublished)
     EXPECT_EQ(host.Ready(), 1);
     const Bytes newParams = DirectFullPreview();
     EXPECT_NE(newParams, oldParams);
-    EXPECT_EQ(doc->FullPreview()->bgr, newParams);
+    EXPECT_EQ(doc->Previews().FullPreview()->bgr, newParams);
 }
 
 TEST(WorkerLifetime, DestroyingTheDocumentDuringABuild)
@@ -198,19 +197,19 @@ TEST_F(WorkerFixture, RandomPauseCyclesNeverOverlapTwoDevelopments)
         case 3: { // another development on the user-interface thread
             doc->StopWorker();
             ++stops;
-            EXPECT_FALSE(doc->Worker().Busy());
+            EXPECT_FALSE(doc->Previews().Worker().Busy());
             {
-                const RunCount count = doc->CountDevelopment();
+                const RunCount count = doc->Previews().CountDevelopment();
                 std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
             }
-            doc->DropFullPreview();
+            doc->Previews().DropFullPreview();
             doc->ResumeWorker();
             break;
         }
         case 4: // a modal dialog
-            doc->SetDialogPause(true);
+            doc->Previews().SetDialogPause(true);
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 300));
-            doc->SetDialogPause(false);
+            doc->Previews().SetDialogPause(false);
             break;
         default: // the worker gets time to build
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
@@ -220,8 +219,8 @@ TEST_F(WorkerFixture, RandomPauseCyclesNeverOverlapTwoDevelopments)
     ASSERT_TRUE(test::WaitForWorkerIdle(*doc));
     EXPECT_GT(stops, 0);
     EXPECT_GT(host.Ready(), 0);
-    EXPECT_EQ(doc->DevelopmentsRunning(), 0);
-    EXPECT_EQ(doc->MostDevelopmentsAtOnce(), 1);
+    EXPECT_EQ(doc->Previews().DevelopmentsRunning(), 0);
+    EXPECT_EQ(doc->Previews().MostDevelopmentsAtOnce(), 1);
 }
 
 TEST_F(WorkerFixture, TheCounterSeesAnOverlap)
@@ -233,8 +232,8 @@ TEST_F(WorkerFixture, TheCounterSeesAnOverlap)
     doc->ResumeWorker();
     ASSERT_TRUE(gate.WaitEntered(1));
     {
-        const RunCount count = doc->CountDevelopment();
-        EXPECT_EQ(doc->MostDevelopmentsAtOnce(), 2);
+        const RunCount count = doc->Previews().CountDevelopment();
+        EXPECT_EQ(doc->Previews().MostDevelopmentsAtOnce(), 2);
     }
     gate.Open();
     ASSERT_TRUE(host.WaitForReady(1));
@@ -243,21 +242,21 @@ TEST_F(WorkerFixture, TheCounterSeesAnOverlap)
 
 TEST_F(WorkerFixture, PreviewSizeModeAndDialogPauseBuildNothing)
 {
-    doc->SetSizeMode(3);
+    doc->Output().SetSizeMode(3);
     DevelopPreview();
-    EXPECT_TRUE(doc->WorkerIdle());
-    EXPECT_EQ(doc->FullPreview(), nullptr);
+    EXPECT_TRUE(doc->Previews().WorkerIdle());
+    EXPECT_EQ(doc->Previews().FullPreview(), nullptr);
 
-    doc->SetSizeMode(2);
-    doc->SetDialogPause(true);
+    doc->Output().SetSizeMode(2);
+    doc->Previews().SetDialogPause(true);
     DevelopPreview();
-    EXPECT_FALSE(doc->WorkerIdle()); // a build waits for the dialog
+    EXPECT_FALSE(doc->Previews().WorkerIdle()); // a build waits for the dialog
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(host.Ready(), 0);
-    doc->SetDialogPause(false);
+    doc->Previews().SetDialogPause(false);
     ASSERT_TRUE(host.WaitForReady(1));
     ASSERT_TRUE(test::WaitForWorkerIdle(*doc));
-    EXPECT_NE(doc->FullPreview(), nullptr);
+    EXPECT_NE(doc->Previews().FullPreview(), nullptr);
 }
 
 TEST_F(WorkerFixture, ProgressPostsOnTheWorkerAndReturnsZeroOnTheUserInterfaceThread)
@@ -279,7 +278,7 @@ TEST_F(WorkerFixture, ProgressPostsOnTheWorkerAndReturnsZeroOnTheUserInterfaceTh
     const size_t before = host.uiProgress.calls.size();
     host.uiProgress.answer = 1;
     doc->StopWorker(); // raises the abort request
-    ASSERT_TRUE(doc->Worker().AbortRequested());
+    ASSERT_TRUE(doc->Previews().Worker().AbortRequested());
     EXPECT_EQ(doc->Progress(50, "PASS8", -1), 0);
     EXPECT_EQ(doc->ProgressChannel().Report(7, nullptr), 0);
     ASSERT_EQ(host.uiProgress.calls.size(), before + 2);
@@ -294,8 +293,7 @@ TEST(WorkerProgress, WithoutAMainWindowOnlyTheReadyIsPosted)
     host.mainWindow = false;
     CVelmoDoc doc(&host);
     test::PrepareSyntheticDocument(doc, kFullW, kFullH);
-    Bytes bits(size_t(CVelmoDoc::kPreviewWidth) * CVelmoDoc::kPreviewHeight * 3);
-    doc.DevelopPreview(bits.data());
+    doc.Previews().Develop();
     ASSERT_TRUE(host.WaitForReady(1));
     ASSERT_TRUE(test::WaitForWorkerIdle(doc));
     EXPECT_TRUE(host.Reports().empty());
@@ -309,9 +307,11 @@ TEST_F(WorkerFixture, FullPreviewBitmapForTheView)
     ASSERT_TRUE(host.WaitForReady(1));
     ASSERT_TRUE(test::WaitForWorkerIdle(*doc));
     host.fullScreen = {200, 150};
-    auto image = doc->MakeFullPreviewBitmap();
+    const test::ImageEventLog images(*doc);
+    auto image = doc->Previews().MakeFullBitmap();
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(host.shown, image);
+    EXPECT_EQ(doc->Previews().FullBitmap(), image);
+    EXPECT_EQ(images.events, std::vector<DocImageEvent>{DocImageEvent::FullPreviewScaled});
     EXPECT_EQ(image->width, 200);
     EXPECT_EQ(image->height, 150);
     EXPECT_EQ(image->stride, 600);
@@ -320,25 +320,28 @@ TEST_F(WorkerFixture, FullPreviewBitmapForTheView)
     EXPECT_EQ(*image->profile, *doc->Colors().Profiles().Slot(doc->Edit().Params().ICC));
     // The screen allows more than the full preview has: its own size.
     host.fullScreen = {4096, 4096};
-    image = doc->MakeFullPreviewBitmap();
+    image = doc->Previews().MakeFullBitmap();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, kFullW);
     EXPECT_EQ(image->height, kFullH);
-    EXPECT_EQ(0, std::memcmp(image->Row(10), doc->FullPreview()->bgr.data() + size_t(10) * kFullW * 3, kFullW * 3));
+    EXPECT_EQ(0, std::memcmp(image->Row(10), doc->Previews().FullPreview()->bgr.data() + size_t(10) * kFullW * 3,
+                             kFullW * 3));
     // The selection histogram of one pixel.
-    doc->ComputeRegionHistogram(5, 5, 5, 5);
-    EXPECT_EQ(std::accumulate(doc->Histogram().begin() + 2048, doc->Histogram().begin() + 2304, int64_t(0)), 196608);
+    doc->Previews().ComputeRegionHistogram(5, 5, 5, 5);
+    EXPECT_EQ(std::accumulate(doc->Previews().Histogram().begin() + 2048, doc->Previews().Histogram().begin() + 2304,
+                              int64_t(0)),
+              196608);
     // No bitmap while a developed image is cached (a preview-size save
     // caches the preview copy).
     {
         test::TempDir dir;
-        const int sizeMode = doc->Output().sizeMode;
-        doc->SetSizeMode(3);
+        const int sizeMode = doc->Output().Options().sizeMode;
+        doc->Output().SetSizeMode(3);
         ASSERT_TRUE(doc->OnSaveDocument(dir.File("shot.RAF")));
-        doc->SetSizeMode(sizeMode);
-        ASSERT_TRUE(doc->HasCachedImage());
-        EXPECT_EQ(doc->MakeFullPreviewBitmap(), nullptr);
-        doc->DropCachedImage();
+        doc->Output().SetSizeMode(sizeMode);
+        ASSERT_TRUE(doc->Output().HasCachedImage());
+        EXPECT_EQ(doc->Previews().MakeFullBitmap(), nullptr);
+        doc->Output().DropCachedImage();
     }
 
     // Converted by LittleCMS: tagged sRGB, the profile still carried; the
@@ -348,9 +351,9 @@ TEST_F(WorkerFixture, FullPreviewBitmapForTheView)
     DevelopPreview();
     ASSERT_TRUE(host.WaitForReady(2));
     ASSERT_TRUE(test::WaitForWorkerIdle(*doc));
-    ASSERT_TRUE(doc->FullPreview()->rotated);
-    EXPECT_EQ(doc->FullPreview()->width, kFullH);
-    image = doc->MakeFullPreviewBitmap();
+    ASSERT_TRUE(doc->Previews().FullPreview()->rotated);
+    EXPECT_EQ(doc->Previews().FullPreview()->width, kFullH);
+    image = doc->Previews().MakeFullBitmap();
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->colorManaged);
     EXPECT_EQ(image->width, kFullH);
@@ -378,14 +381,13 @@ TEST(WorkerBitmap, ThreeTwoPictureKeepsItsFrame)
         test::WorkerHost host;
         CVelmoDoc doc(&host);
         test::PrepareSyntheticDocument(doc, 1280, 960, false, 1365, c.family);
-        doc.SetSizeMode(10); // half the 2048 x 1365 picture: 1024 x 682
+        doc.Output().SetSizeMode(10); // half the 2048 x 1365 picture: 1024 x 682
         doc.Edit().SetField(ParamField::rotate, c.rotate);
-        Bytes bits(size_t(CVelmoDoc::kPreviewWidth) * CVelmoDoc::kPreviewHeight * 3);
-        doc.DevelopPreview(bits.data());
+        doc.Previews().Develop();
         ASSERT_TRUE(host.WaitForReady(1)) << c.label;
         ASSERT_TRUE(test::WaitForWorkerIdle(doc)) << c.label;
         host.fullScreen = {4096, 4096};
-        const auto image = doc.MakeFullPreviewBitmap();
+        const auto image = doc.Previews().MakeFullBitmap();
         ASSERT_NE(image, nullptr) << c.label;
         EXPECT_EQ(image->width, c.width) << c.label;
         EXPECT_EQ(image->height, c.height) << c.label;
@@ -404,7 +406,7 @@ TEST(WorkerLoad, ARawFileGetsItsFullPreviewAfterLoading)
     ASSERT_TRUE(doc.OnOpenDocument(path)) << (messages.calls.empty() ? "" : messages.calls[0].text);
     ASSERT_TRUE(host.WaitForReady(1));
     ASSERT_TRUE(test::WaitForWorkerIdle(doc));
-    const auto full = doc.FullPreview();
+    const auto full = doc.Previews().FullPreview();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(full->width, doc.Image().fullWidth);
     EXPECT_EQ(full->height, doc.Image().fullHeight);
@@ -412,8 +414,8 @@ TEST(WorkerLoad, ARawFileGetsItsFullPreviewAfterLoading)
     ASSERT_TRUE(doc.OnOpenDocument(path));
     ASSERT_TRUE(host.WaitForReady(2));
     ASSERT_TRUE(test::WaitForWorkerIdle(doc));
-    EXPECT_NE(doc.FullPreview(), full);
-    EXPECT_EQ(doc.MostDevelopmentsAtOnce(), 1);
+    EXPECT_NE(doc.Previews().FullPreview(), full);
+    EXPECT_EQ(doc.Previews().MostDevelopmentsAtOnce(), 1);
 }
 
 } // namespace

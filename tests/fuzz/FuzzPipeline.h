@@ -173,14 +173,13 @@ inline bool DevelopAndWriteAll(CVelmoDoc& doc, const Scratch& scratch, Counters&
     if (!doc.HasImage())
         return false;
     doc.StopWorker();
-    doc.SetSizeMode((doc.Output().sizeMode & 8) | 3);
-    doc.SetIncrementFileNumber(false);
-    std::vector<uint8_t> bits(size_t(CVelmoDoc::kPreviewWidth) * CVelmoDoc::kPreviewHeight * 3);
-    doc.DevelopPreview(bits.data());
+    doc.Output().SetSizeMode((doc.Output().Options().sizeMode & 8) | 3);
+    doc.Output().SetIncrementFileNumber(false);
+    doc.Previews().Develop();
     doc.StopWorker();
     ++counters.developed;
     for (int format : formats) {
-        doc.SetOutputFormat(OutputFormat(format));
+        doc.Output().SetFormat(OutputFormat(format));
         if (doc.OnSaveDocument(scratch.File("out.RAF")))
             ++counters.written[size_t(format)];
     }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     loaded.Restore(doc.Edit());
     doc.Colors().Profiles().ClearUserProfile();
-    doc.OnDisplayChoice(DisplayChoice::GuiConverts);
+    doc.Commands().OnDisplayChoice(DisplayChoice::GuiConverts);
     const long before = messages.shown;
     doc.OnOpenDocument(path);
     const bool user = doc.Colors().Profiles().HasUserProfile();
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (user || display) {
         ++counters.accepted;
         if (display)
-            doc.OnDisplayChoice(DisplayChoice::DisplayProfileFile);
+            doc.Commands().OnDisplayChoice(DisplayChoice::DisplayProfileFile);
         // The user profile is the output colour space: written into every format.
         fuzz::DevelopAndWriteAll(doc, scratch, counters, user ? std::vector<int>{0, 1, 2, 3, 4} : std::vector<int>{});
     }

@@ -831,9 +831,17 @@ TEST_P(Golden, OutputsMatchTheRecordedChecksums)
         } reset{doc, resetFile};
         if (!parameterFile.empty())
             doc.OnOpenDocument(parameterFile); // applies the settings (and opens no image)
-        doc.SetIncrementFileNumber(false);
-        { OutputOptions o = doc.Output(); o.jpegQuality = c.params->jpegQuality; doc.SetOutputOptions(o); }
-        { OutputOptions o = doc.Output(); o.jpegProgressive = c.params->jpegProgressive; doc.SetOutputOptions(o); }
+        doc.Output().SetIncrementFileNumber(false);
+        {
+            OutputOptions o = doc.Output().Options();
+            o.jpegQuality = c.params->jpegQuality;
+            doc.Output().SetOptions(o);
+        }
+        {
+            OutputOptions o = doc.Output().Options();
+            o.jpegProgressive = c.params->jpegProgressive;
+            doc.Output().SetOptions(o);
+        }
         const std::string target = dir.File("out.RAF");
         // ThreadSanitizer looks for races between the rows that the cores
         // share, which every size shows alike: a large frame is developed
@@ -843,10 +851,10 @@ TEST_P(Golden, OutputsMatchTheRecordedChecksums)
         if (kThreadSanitized && IsLarge(c))
             sizes = {std::max(c.sizes[0], c.sizes[1])};
         for (int size : sizes) {
-            doc.SetSizeMode((doc.Output().sizeMode & 8) | size);
-            const std::string sizeName = SizeName(doc.Output().sizeMode);
+            doc.Output().SetSizeMode((doc.Output().Options().sizeMode & 8) | size);
+            const std::string sizeName = SizeName(doc.Output().Options().sizeMode);
             for (int format = 0; format < 5; ++format) {
-                doc.SetOutputFormat(OutputFormat(format));
+                doc.Output().SetFormat(OutputFormat(format));
                 ASSERT_TRUE(doc.OnSaveDocument(target))
                     << sizeName << " " << kFormatNames[format] << ": "
                     << (messages.calls.empty() ? "" : messages.calls.back().text);

@@ -260,11 +260,11 @@ TEST(SetWhiteBalance, TemperatureMultipliersForFamilyAndPresetRows)
         img.rafPresets.rows[1][3] = 400;
     });
     const RafWhiteBalancePresets loaded = doc.Image().rafPresets;
-    const int views = host.viewUpdates;
+    const test::ImageEventLog images(doc);
     doc.Commands().SetWhiteBalance(12, 1, 3000);
     EXPECT_EQ(doc.Edit().Params().whiteBalance, 12);
     EXPECT_EQ(doc.Edit().Params().wbTempt, 3000);
-    EXPECT_EQ(host.viewUpdates, views + 1);
+    EXPECT_EQ(images.Count(DocImageEvent::PreviewDeveloped), 1);
     const auto t = TemperatureRgb(3000);
     const auto& f = doc.Camera().FamilyTables()[2].rows[0];
     const auto& s = doc.Camera().FamilyTables()[1].rows[0];
@@ -284,7 +284,7 @@ TEST(SetWhiteBalance, TemperatureMultipliersForFamilyAndPresetRows)
 
     doc.Commands().SetWhiteBalance(3, 0, -1); // -1 keeps the temperature
     EXPECT_EQ(doc.Edit().Params().wbTempt, 3000);
-    EXPECT_EQ(host.viewUpdates, views + 1);
+    EXPECT_EQ(images.Count(DocImageEvent::PreviewDeveloped), 1);
 }
 
 TEST(UpdateCustomWhiteBalance, CustomRowsAndZeroMultipliers)

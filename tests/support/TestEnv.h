@@ -18,13 +18,11 @@ class RecordingHost : public CDocHost {
 public:
     bool HasMainWindow() const override { return mainWindow; }
     ScreenSize DesktopSize() const override { return desktop; }
-    void UpdateAllViews() override { ++viewUpdates; }
     void RecalcLayout() override { ++layouts; }
     void ResendCropFrame() override { ++cropResends; }
 
     bool mainWindow = true;
     ScreenSize desktop{1920, 1080};
-    int viewUpdates = 0;
     int layouts = 0;
     int cropResends = 0;
 };

@@ -74,9 +74,9 @@ private:
 // The user's document: 16-bit TIFF, full size, no counters.
 void QuickTiffOutput(CVelmoDoc& doc)
 {
-    doc.SetOutputFormat(OutputFormat::Tiff16);
-    doc.SetSizeMode(0);
-    doc.SetIncrementFileNumber(false);
+    doc.Output().SetFormat(OutputFormat::Tiff16);
+    doc.Output().SetSizeMode(0);
+    doc.Output().SetIncrementFileNumber(false);
 }
 
 std::string Str(const QString& s) { return s.toStdString(); }

@@ -137,7 +137,7 @@ private slots:
         auto& curve = *dynamic_cast<CCurveBar*>(frame.Palette(ID_VIEW_CURVE));
         auto expected = [&] {
             QImage plot(curve.Plot()->size(), QImage::Format_RGB32);
-            PaintToneResponse(plot, doc.ToneResponse().data());
+            PaintToneResponse(plot, doc.Previews().ToneResponse().data());
             return plot;
         };
         ProcessEvents(100);

@@ -145,7 +145,7 @@ private slots:
             picture[i + 1] = 100;
             picture[i + 2] = 200;
         }
-        doc.ComputePreviewHistogram(picture.data(), 32, 24, 0, 0, 31, 23);
+        doc.Previews().ComputePreviewHistogram(picture.data(), 32, 24, 0, 0, 31, 23);
         bar.SetSource(2);
         ProcessEvents();
         QImage plot = PlotOf(bar.Plot());
@@ -393,7 +393,7 @@ private slots:
             QVERIFY(filled > plot.width() / 4);
             // The tone response of the sample's parameters.
             QImage response(curve.Plot()->size(), QImage::Format_RGB32);
-            PaintToneResponse(response, doc.ToneResponse().data());
+            PaintToneResponse(response, doc.Previews().ToneResponse().data());
             QVERIFY(OnScreen(curve.Plot()) == response);
             // Every palette fully visible in the window.
             for (QWidget* w : {static_cast<QWidget*>(&magnifier), static_cast<QWidget*>(&histogram),
