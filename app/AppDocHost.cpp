@@ -79,13 +79,6 @@ bool AppDocHost::ChooseOutputFile(const std::string& defaultName, const std::str
     return ChooseSaveFile(frame.load(), title, filter, defaultName, path, &format);
 }
 
-void AppDocHost::ResendCropFrame()
-{
-    if (CMainFrame* f = frame.load())
-        if (CVelmoView* view = f->GetActiveView())
-            view->CommitCropFrame();
-}
-
 bool AppDocHost::ReadCropSettings(const std::string& path)
 {
     CMainFrame* f = frame.load();

@@ -38,7 +38,6 @@ public:
     bool ChooseOutputFile(const std::string& defaultName, const std::string& filter, const std::string& title,
                           int& format, std::string& path) override;
 
-    void ResendCropFrame() override;
     bool ReadCropSettings(const std::string& path) override;
     bool WriteCropSettings(const std::string& path) override;
 

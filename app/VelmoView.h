@@ -92,8 +92,6 @@ public:
     // crop-frame list when a frame is selected. False only when the file
     // could not be written (nothing is added then).
     bool WriteCropSettings(const std::string& path);
-    // The document takes the view's frame again (after a turn or a reset).
-    void CommitCropFrame() { SetCropFrame(); }
     // CVelmoDoc::SetCropFrame: the document's crop in units and in image
     // pixels follows the view's frame (empty without one); the cached
     // developed image is dropped.

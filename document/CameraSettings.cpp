@@ -41,7 +41,6 @@ void CameraSettings::SetDefaultParameters()
     if (doc.Edit().Params().rotate != 0 && host.HasMainWindow()) {
         host.RecalcLayout();
         doc.Previews().Redevelop();
-        host.ResendCropFrame();
     }
 }
 

@@ -44,8 +44,6 @@ public:
 
     // The frame lays itself out again after the image turned.
     virtual void RecalcLayout() {}
-    // The active view hands its crop frame to the document again.
-    virtual void ResendCropFrame() {}
 
     // The progress channel of long operations on the user-interface thread.
     virtual IProgress& LoadProgress() { return NoProgress(); }

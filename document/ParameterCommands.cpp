@@ -49,8 +49,8 @@ void ParameterCommands::SetRotation(Rotation rotation)
     edit.SetField(ParamField::rotate, rotate);
     if (host.HasMainWindow()) {
         host.RecalcLayout();
+        // The view hands its frame over again with the turned preview.
         doc.Previews().Redevelop();
-        host.ResendCropFrame();
     }
 }
 

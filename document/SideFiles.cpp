@@ -148,10 +148,8 @@ bool SideFiles::OpenParameterFile(const std::string& path)
     const DevParams& p = edit.Params();
     if (p.whiteBalance == TemperaturePreset(edit.UseRafWB()))
         doc.Commands().SetWhiteBalance(p.whiteBalance, 0, p.wbTempt);
-    if ((edit.Params().rotate != 0 || edit.Params().rotate != rotateBefore) && host.HasMainWindow()) {
+    if ((edit.Params().rotate != 0 || edit.Params().rotate != rotateBefore) && host.HasMainWindow())
         host.RecalcLayout();
-        host.ResendCropFrame();
-    }
     doc.Commands().OnParametersChanged();
     host.AddToRecentList(RecentListKind::Parameters, path);
     paths.parameters = path;

@@ -284,11 +284,13 @@ TEST_F(OpenSideFiles, ParameterFileRotationLaysTheFrameOutAgain)
     const std::string path = dir.File("turn.VMR");
     ASSERT_TRUE(test::WriteText(path, "[Settings]\r\nrotate=2\r\n"));
     const int layouts = host.layouts;
-    const int resends = host.cropResends;
+    const test::ImageEventLog images(doc);
     EXPECT_FALSE(doc.OnOpenDocument(path));
     EXPECT_EQ(doc.Edit().Params().rotate, 2);
     EXPECT_EQ(host.layouts, layouts + 1);
-    EXPECT_EQ(host.cropResends, resends + 1);
+    // The turned preview, with which the view hands its frame over again.
+    EXPECT_EQ(images.Count(DocImageEvent::PreviewDeveloped), 1);
+    EXPECT_EQ(doc.Previews().Height(), CVelmoDoc::kPreviewWidth);
     EXPECT_EQ(log.Refreshes(), 1);
 
     // An out-of-range rotation never reaches the rotation command.

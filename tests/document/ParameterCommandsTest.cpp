@@ -75,7 +75,7 @@ TEST_F(ParameterCommands, RotationFromTheTurnsAndFromTheExifOrientation)
             p.exifOrientation = c.orientation;
             p.rotate = c.rotate == 0 ? 1 : 0; // always a change
         });
-        host.layouts = host.cropResends = 0;
+        host.layouts = 0;
         const test::ImageEventLog images(doc);
         doc.Commands().SetRotation(c.rotation);
         EXPECT_EQ(doc.Edit().Params().rotate, c.rotate) << int(c.rotation) << " " << c.orientation;
@@ -83,7 +83,6 @@ TEST_F(ParameterCommands, RotationFromTheTurnsAndFromTheExifOrientation)
         // The preview is developed again, turned.
         EXPECT_EQ(images.Count(DocImageEvent::PreviewDeveloped), 1);
         EXPECT_EQ(doc.Previews().Width(), c.rotate != 0 ? CVelmoDoc::kPreviewHeight : CVelmoDoc::kPreviewWidth);
-        EXPECT_EQ(host.cropResends, 1);
     }
 
     // No change: nothing is laid out again; values beyond the turns do nothing.

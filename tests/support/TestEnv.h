@@ -19,12 +19,10 @@ public:
     bool HasMainWindow() const override { return mainWindow; }
     ScreenSize DesktopSize() const override { return desktop; }
     void RecalcLayout() override { ++layouts; }
-    void ResendCropFrame() override { ++cropResends; }
 
     bool mainWindow = true;
     ScreenSize desktop{1920, 1080};
     int layouts = 0;
-    int cropResends = 0;
 };
 
 // Records the events a document tells its image listeners, for as long as
