@@ -1,16 +1,17 @@
-// What the document asks of the program around it. The GUI implements this
-// with its frame, views and palettes; the headless harness and the tests use
-// the defaults or record the calls. Palettes that edit or show the edit
-// state follow it through its listeners (params/EditState.h), and what the
-// views and palettes show of the image (previews, histograms, tone response,
-// Exif lines, the magnifier square, the lens captions) follows the document's listeners
-// (document/DocImageEvents.h), not this interface.
+// What the document asks of the program around it: what needs the desktop
+// (its size, the frame's layout, dialogs, the status text, progress, the
+// recent lists, the view's crop-frame keys). The GUI implements this with its
+// frame and view; the headless harness and the tests use the defaults or
+// record the calls. Nothing is pushed to the screen through it: the palettes
+// follow the edit state through its listeners (params/EditState.h), and the
+// view and the palettes follow the image and what the document derives from
+// it (the previews, histograms, tone response, Exif lines, the magnifier
+// square, the lens captions) through the document's listeners
+// (document/DocImageEvents.h).
 #pragma once
 
-#include "params/EditState.h"
 #include "platform/core/Progress.h"
 
-#include <memory>
 #include <string>
 
 namespace velmo {
