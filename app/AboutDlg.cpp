@@ -1,7 +1,6 @@
 #include "app/AboutDlg.h"
 
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DialogFont.h"
 #include "platform/gui/DialogText.h"
 #include "res/ResourceIds.h"

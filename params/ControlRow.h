@@ -1,8 +1,8 @@
 // A row of the palettes' control table (params/ParamFields.h): what one
 // control is, which ids it carries, what it shows and edits, its ranges and
 // steps, the conversion between the value it shows and the value stored,
-// where it sits, when it is enabled, and its caption. The GUI builds the
-// control from its row (platform/gui/ControlUnit.h); the rules below are
+// where it sits, when it is enabled, and its caption. The palettes build the
+// control from its row (app/palettes/ControlUnit.h); the rules below are
 // plain functions, tested without widgets.
 #pragma once
 

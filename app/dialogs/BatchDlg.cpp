@@ -6,7 +6,6 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DialogFont.h"
 #include "platform/gui/DialogText.h"
 #include "res/ResourceIds.h"

@@ -2,7 +2,6 @@
 
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DataExchange.h"
 #include "platform/gui/DialogFont.h"
 #include "platform/gui/DialogText.h"

@@ -1,5 +1,6 @@
 #include "app/palettes/FeaturePalettes.h"
 
+#include "app/palettes/ControlUnit.h"
 #include "app/palettes/FeaturePanel.h"
 #include "app/palettes/FreeCurvePanel.h"
 #include "app/palettes/LensPanel.h"
@@ -7,7 +8,6 @@
 #include "document/VelmoDoc.h"
 #include "platform/gui/AutoCheckBox.h"
 #include "params/ParamFields.h"
-#include "platform/gui/ControlUnit.h"
 #include "res/ResourceIds.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "app/palettes/FeaturePanel.h"
 
+#include "app/palettes/ControlUnit.h"
 #include "document/VelmoDoc.h"
 #include "params/ParamFields.h"
 #include "platform/gui/AutoCheckBox.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DataExchange.h"
 #include "platform/gui/FileMenuButtons.h"
 #include "platform/gui/TrackBarCodes.h"

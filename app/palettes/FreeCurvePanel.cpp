@@ -1,9 +1,9 @@
 #include "app/palettes/FreeCurvePanel.h"
 
+#include "app/palettes/ControlUnit.h"
 #include "document/VelmoDoc.h"
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/QtMenus.h"
 #include "res/ResourceIds.h"
 

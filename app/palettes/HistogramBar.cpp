@@ -3,7 +3,6 @@
 #include "document/VelmoDoc.h"
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DialogText.h"
 #include "platform/gui/RadioGroup.h"
 #include "res/ResourceIds.h"

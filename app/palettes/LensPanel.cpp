@@ -1,9 +1,10 @@
 #include "app/palettes/LensPanel.h"
 
+#include "app/palettes/ControlUnit.h"
 #include "document/VelmoDoc.h"
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
+#include "platform/gui/DialogText.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 

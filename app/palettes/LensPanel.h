@@ -7,10 +7,10 @@
 // Lens page.
 #pragma once
 
+#include "app/palettes/ControlUnit.h"
 #include "app/palettes/FeaturePanel.h"
 #include "app/palettes/LensEditor.h"
 #include "document/DocImageEvents.h"
-#include "platform/gui/ControlUnit.h"
 
 #include <array>
 #include <string>

@@ -5,7 +5,6 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DialogText.h"
 #include "platform/gui/TrackBar.h"
 #include "res/ResourceIds.h"

@@ -1,9 +1,9 @@
 #include "app/palettes/ParamBar.h"
 
+#include "app/palettes/ControlUnit.h"
 #include "document/VelmoDoc.h"
 #include "params/ParamFields.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "res/ResourceIds.h"
 
 #include <QHBoxLayout>

@@ -6,6 +6,7 @@
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
 #include "platform/gui/DataExchange.h"
+#include "platform/gui/DialogText.h"
 #include "platform/gui/FileMenuButtons.h"
 #include "platform/gui/RadioGroup.h"
 #include "platform/gui/TrackBarCodes.h"

@@ -13,11 +13,11 @@
 // what another palette or a command set.
 #pragma once
 
+#include "app/palettes/ControlUnit.h"
 #include "params/ControlRow.h"
 #include "params/DevParams.h"
 #include "params/EditState.h"
 #include "platform/gui/ApplyTimer.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DeferredApply.h"
 #include "platform/gui/QtMenus.h"
 

@@ -1,11 +1,11 @@
 #include "app/palettes/ParamTabBar.h"
 
+#include "app/palettes/ControlUnit.h"
 #include "app/palettes/FeaturePanel.h"
 #include "document/VelmoDoc.h"
 #include "platform/core/SettingsStore.h"
 #include "params/ParamFields.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 

@@ -2,7 +2,6 @@
 
 #include "document/VelmoDoc.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DialogText.h"
 #include "res/ResourceIds.h"
 

@@ -1,8 +1,8 @@
 #include "app/palettes/SelColorPanel.h"
 
+#include "app/palettes/ControlUnit.h"
 #include "document/VelmoDoc.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "params/ParamFields.h"
 #include "res/ResourceIds.h"
 

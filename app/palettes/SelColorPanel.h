@@ -6,9 +6,9 @@
 // Color page.
 #pragma once
 
+#include "app/palettes/ControlUnit.h"
 #include "app/palettes/FeaturePanel.h"
 #include "app/palettes/SelColorEditor.h"
-#include "platform/gui/ControlUnit.h"
 
 #include <array>
 #include <vector>

@@ -5,10 +5,10 @@
 
 namespace velmo {
 
-bool TypedValueReady(std::string_view text, ValueType type, const std::optional<ValueRange>& range)
+bool TypedValueReady(std::string_view text, EditNumber type, const std::optional<EditBounds>& range)
 {
     // The range checks compare as DDV_MinMaxInt and DDV_MinMaxFloat do.
-    if (type == ValueType::Int) {
+    if (type == EditNumber::Int) {
         const std::optional<int> v = ParseIntText(text);
         return v && (!range || (*v >= int(range->min) && *v <= int(range->max)));
     }

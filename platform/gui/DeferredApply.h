@@ -4,8 +4,7 @@
 // Plain classes: the palette's 500 ms timer (ApplyTimer.h) drives Tick().
 #pragma once
 
-#include "params/ControlRow.h"
-
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -41,12 +40,20 @@ private:
     int remaining = 0;
 };
 
+// What an edit's exchange reads: DDX_Text of an int or of a float.
+enum class EditNumber : uint8_t { Int, Float };
+// The range its DDV check holds a typed value to.
+struct EditBounds {
+    double min;
+    double max;
+};
+
 // Whether the countdown may take what an edit holds: a value of the edit's
 // type, as the data exchange reads it, within its range. A number still
 // being typed ("", "-", "+", and "1." or "-." in a float edit) is not taken,
 // nor a text the exchange would refuse: the countdown then waits without a
 // word, and the message comes when the user leaves the edit or applies.
-bool TypedValueReady(std::string_view text, ValueType type, const std::optional<ValueRange>& range);
+bool TypedValueReady(std::string_view text, EditNumber type, const std::optional<EditBounds>& range);
 
 // Whether a trackbar notification is acted on: the end of a key or mouse
 // action, or every thumb move while "Prv" is checked.

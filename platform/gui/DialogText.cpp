@@ -1,7 +1,6 @@
 #include "platform/gui/DialogText.h"
 
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
@@ -11,6 +10,17 @@
 #include <QWidget>
 
 namespace velmo {
+
+QString PlainCaption(const QString& caption)
+{
+    QString plain;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i; // "&&" stands for one '&'
+        plain += caption[i];
+    }
+    return plain;
+}
 
 QString DialogTitle(unsigned dialogId)
 {

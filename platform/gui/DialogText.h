@@ -4,8 +4,6 @@
 //     setWindowTitle(DialogTitle(IDD_ABOUTBOX));
 //     SetControlCaption(okButton, IDD_ABOUTBOX, IDC_OK);
 // and gets the translation when one is loaded, the English text otherwise.
-// A control unit of a palette (ControlUnit.h) takes its caption the same
-// way when its table row names its dialog (ControlRow::dialogId).
 #pragma once
 
 #include <QString>
@@ -13,6 +11,9 @@
 class QWidget;
 
 namespace velmo {
+
+// The caption without its mnemonic marks ("&Gamma" -> "Gamma").
+QString PlainCaption(const QString& caption);
 
 // The caption of dialog (or palette) dialogId.
 QString DialogTitle(unsigned dialogId);

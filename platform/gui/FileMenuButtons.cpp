@@ -1,6 +1,5 @@
 #include "platform/gui/FileMenuButtons.h"
 
-#include "params/ParamFields.h"
 #include "platform/gui/ControlIds.h"
 #include "res/Menus.h"
 #include "res/ResourceIds.h"
@@ -10,17 +9,6 @@
 #include <QToolButton>
 
 namespace velmo {
-
-std::optional<FileMenuInfo> FileMenuForButton(unsigned popupButtonId)
-{
-    const ControlRow* row = ControlRowById(popupButtonId);
-    if (row == nullptr || row->kind != ControlKind::FileMenu || row->id != popupButtonId)
-        return std::nullopt;
-    std::optional<FileMenuInfo> info = ReadFileMenu(unsigned(row->item));
-    if (info)
-        info->popupButtonId = popupButtonId;
-    return info;
-}
 
 QMenu* ShowFileMenu(QWidget* anchor, unsigned menuId, const CommandSink& sink, const RouteProvider& route)
 {

@@ -12,23 +12,19 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
-
 class QMenu;
 class QToolButton;
 
 namespace velmo {
-
-// The file menu of a "..." button: the control table's FileMenu row of that
-// id names the menu (FileMenuInfo and ReadFileMenu: res/Menus.h).
-std::optional<FileMenuInfo> FileMenuForButton(unsigned popupButtonId);
 
 // Builds the menu's first submenu, lets the route update it (the recent
 // list's handler inserts its entries at position 3) and shows it at the
 // top-left corner of anchor. The menu deletes itself when it closes.
 QMenu* ShowFileMenu(QWidget* anchor, unsigned menuId, const CommandSink& sink, const RouteProvider& route);
 
-// Small buttons sized by their captions.
+// Small buttons sized by their captions, for the menu info names
+// (FileMenuInfo and ReadFileMenu: res/Menus.h; its popupButtonId is the
+// "..." button's id).
 class FileMenuButtons : public QWidget {
 public:
     FileMenuButtons(const FileMenuInfo& info, CommandSink sink, RouteProvider route, QWidget* parent = nullptr);

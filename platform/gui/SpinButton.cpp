@@ -12,16 +12,16 @@
 
 namespace velmo {
 
-int UpDownDelta(const UpDownRange& range, bool upArrow, int increment)
+int UpDownDelta(int lower, int upper, bool upArrow, int increment)
 {
     const int delta = upArrow ? increment : -increment;
-    return range.lower > range.upper ? -delta : delta;
+    return lower > upper ? -delta : delta;
 }
 
-std::optional<int> UpDownOffset(const UpDownRange& range, int position, int delta)
+std::optional<int> UpDownOffset(int lower, int upper, int position, int delta)
 {
-    const int lo = std::min(range.lower, range.upper);
-    const int hi = std::max(range.lower, range.upper);
+    const int lo = std::min(lower, upper);
+    const int hi = std::max(lower, upper);
     const long long target = std::clamp<long long>((long long)position + delta, lo, hi);
     if (target == position)
         return std::nullopt;
@@ -74,15 +74,15 @@ QSize SpinButton::minimumSizeHint() const
     return QSize(sizeHint().width(), 12);
 }
 
-void SpinButton::SetRange(int lower, int upper)
+void SpinButton::SetRange(int newLower, int newUpper)
 {
-    range.lower = std::clamp(lower, UD_MINVAL, UD_MAXVAL);
-    range.upper = std::clamp(upper, UD_MINVAL, UD_MAXVAL);
+    lower = std::clamp(newLower, UD_MINVAL, UD_MAXVAL);
+    upper = std::clamp(newUpper, UD_MINVAL, UD_MAXVAL);
 }
 
 void SpinButton::SetPos(int newPosition)
 {
-    position = std::clamp(newPosition, std::min(range.lower, range.upper), std::max(range.lower, range.upper));
+    position = std::clamp(newPosition, std::min(lower, upper), std::max(lower, upper));
     if (buddy != nullptr)
         buddy->setText(QString::fromStdString(FormatIntText(position)));
 }
@@ -104,17 +104,17 @@ void SpinButton::SyncFromBuddy()
     const std::optional<int> typed = ParseIntText(buddy->text().toStdString());
     if (!typed)
         return;
-    if (*typed >= std::min(range.lower, range.upper) && *typed <= std::max(range.lower, range.upper))
+    if (*typed >= std::min(lower, upper) && *typed <= std::max(lower, upper))
         position = *typed;
 }
 
 void SpinButton::Step(bool up, int increment)
 {
     SyncFromBuddy();
-    int delta = UpDownDelta(range, up, increment);
+    int delta = UpDownDelta(lower, upper, up, increment);
     if (deltaPosHandler && deltaPosHandler(position, delta))
         return;
-    const std::optional<int> moved = UpDownOffset(range, position, delta);
+    const std::optional<int> moved = UpDownOffset(lower, upper, position, delta);
     if (!moved)
         return;
     position = *moved;

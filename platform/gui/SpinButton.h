@@ -10,8 +10,6 @@
 // - holding an arrow repeats, by 5 after 2 s and by 20 after 5 s.
 #pragma once
 
-#include "params/ControlRow.h"
-
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -26,11 +24,12 @@ namespace velmo {
 inline constexpr int UD_MAXVAL = 0x7fff;
 inline constexpr int UD_MINVAL = -UD_MAXVAL;
 
-// The plain rules (UpDownRange: params/ControlRow.h).
+// The plain rules, on the range as SetRange takes it (lower may be above
+// upper).
 // The delta of one click: toward `upper` for the up arrow.
-int UpDownDelta(const UpDownRange& range, bool upArrow, int increment = 1);
+int UpDownDelta(int lower, int upper, bool upArrow, int increment = 1);
 // The position after delta, held inside the range; nullopt when it does not move.
-std::optional<int> UpDownOffset(const UpDownRange& range, int position, int delta);
+std::optional<int> UpDownOffset(int lower, int upper, int position, int delta);
 // The increment of a held arrow after `milliseconds`: 1, then 5 from 2 s, 20 from 5 s.
 int UpDownAcceleration(qint64 milliseconds);
 
@@ -45,7 +44,8 @@ public:
 
     // UDM_SETRANGE32: lower may be above upper.
     void SetRange(int lower, int upper);
-    UpDownRange Range() const { return range; }
+    int Lower() const { return lower; }
+    int Upper() const { return upper; }
     // Sets the position without a notification (and the buddy's text).
     void SetPos(int position);
     int Pos() const { return position; }
@@ -71,7 +71,8 @@ private:
     void Press(bool up);
     void SyncFromBuddy();
 
-    UpDownRange range;
+    int lower = 100;
+    int upper = 0;
     int position = 0;
     QLineEdit* buddy = nullptr;
     QToolButton* upButton;

@@ -4,12 +4,12 @@
 // the switches and the document, and the item's state afterwards; then the
 // photographer's round trip through the menus: open, turn, white balance,
 // JPEG, save, and a save that cannot be written.
+#include "app/palettes/ControlUnit.h"
 #include "app/palettes/HistogramBar.h"
 #include "app/palettes/FeaturePalettes.h"
 #include "app/palettes/FeaturePanel.h"
 #include "app/palettes/MagnifierBar.h"
 #include "platform/gui/AutoCheckBox.h"
-#include "platform/gui/ControlUnit.h"
 #include "app/palettes/ParamTabBar.h"
 #include "app/VelmoView.h"
 #include "app/dialogs/FileDialogs.h"

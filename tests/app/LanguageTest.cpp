@@ -3,13 +3,13 @@
 // the shipped German translation (screenshots of the main window, the About
 // box and the parameter palettes in it) and the About box's texts.
 #include "app/AboutDlg.h"
+#include "app/palettes/ControlUnit.h"
 #include "app/palettes/HistogramBar.h"
 #include "app/palettes/LensPanel.h"
 #include "app/palettes/ParamBar.h"
 #include "app/palettes/ParamTabBar.h"
 #include "app/VelmoView.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DialogText.h"
 #include "platform/gui/QtMenus.h"
 #include "platform/gui/QtMessageBoxHost.h"

@@ -187,7 +187,7 @@ private slots:
 
                 // Spin up: the control's step, or the own step of exponents and EV.
                 const UpDownRange range = c.spinRange.value_or(UpDownRange{});
-                const int delta = UpDownDelta(range, true);
+                const int delta = UpDownDelta(range.lower, range.upper, true);
                 const double spun = c.spinStep == SpinStepRule::Exponent  ? ExponentSpinValue(float(typed), delta)
                                     : c.spinStep == SpinStepRule::Sensitize ? SensitizeSpinValue(float(typed), delta)
                                                                                 : typed + delta;

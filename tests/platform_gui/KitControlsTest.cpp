@@ -1,21 +1,19 @@
 // The kit's controls driven by real input events: the trackbar's scroll
 // codes, the spin button's delta, the check-box cycle, radio indices, the
-// own spin steps of a control unit, the data exchange with its refusals, and
-// the button shown held down (velmo-held-button.png in the build folder:
-// the held button above a button pressed down).
+// data exchange with its refusals, and the button shown held down
+// (velmo-held-button.png in the build folder: the held button above a button
+// pressed down).
 #include "platform/core/MessageBox.h"
 #include "platform/gui/ApplyTimer.h"
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DataExchange.h"
-#include "params/ExponentMapping.h"
 #include "platform/gui/HeldButton.h"
 #include "platform/gui/RadioGroup.h"
 #include "platform/gui/SpinButton.h"
 #include "platform/gui/TrackBar.h"
 #include "tests/platform_gui/KitTest.h"
-#include "tests/support/TestEnv.h"
+#include "tests/support/TestBasics.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -125,14 +123,6 @@ void ExchangeRecord(CDataExchange& dx, Record& r)
     DDV_MinMaxFloat(dx, r.sensitize, -5.0f, 3.0f);
     DDX_Text(dx, 1613, r.gamma);
 }
-
-class RecordingListener final : public ControlUnitListener {
-public:
-    void SliderScrolled(ControlUnit&, int code, int) override { codes.push_back(code); }
-    void EditChanged(ControlUnit&) override { ++edits; }
-    Codes codes;
-    int edits = 0;
-};
 
 } // namespace
 
@@ -335,88 +325,6 @@ private slots:
         QCOMPARE(asked.size(), before + 1);
         QCOMPARE(edit->text(), QStringLiteral("100"));
         QCOMPARE(spin->Pos(), 100);
-    }
-
-    void OwnStepSpinsChangeTheValueInTheEdit()
-    {
-        ControlRow gammaRow;
-        gammaRow.id = 1613;
-        gammaRow.sliderId = 2111;
-        gammaRow.spinId = 2212;
-        gammaRow.caption = "Gamma";
-        gammaRow.type = ValueType::Float;
-        gammaRow.sliderMin = kExponentSliderMin;
-        gammaRow.sliderMax = kExponentSliderMax;
-        gammaRow.mapping = SliderMapping::Exponent;
-        gammaRow.spinStep = SpinStepRule::Exponent;
-        ControlUnit gamma(gammaRow);
-        RecordingListener listener;
-        gamma.SetListener(&listener);
-        gamma.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&gamma));
-
-        gamma.ShowValue(0.0);
-        QCOMPARE(gamma.Slider()->value(), 1);
-        QTest::mouseClick(gamma.Spin()->UpButton(), Qt::LeftButton);
-        QCOMPARE(gamma.Edit()->text(), QStringLiteral("0.01"));
-        QCOMPARE(listener.edits, 1);
-        gamma.ShowValue(10.0);
-        QTest::mouseClick(gamma.Spin()->UpButton(), Qt::LeftButton);
-        QCOMPARE(gamma.Edit()->text(), QStringLiteral("10.5"));
-        QTest::mouseClick(gamma.Spin()->DownButton(), Qt::LeftButton);
-        QCOMPARE(gamma.Edit()->text(), QStringLiteral("9.98")); // 10.5 - 0.52
-        QCOMPARE(gamma.Slider()->value(), ExponentToPosition(10.0f)); // the slider waits for Apply
-        QCOMPARE(listener.edits, 3);
-        // A refused entry is not stepped (the next exchange reports it).
-        gamma.Edit()->setText(QStringLiteral("x"));
-        QTest::mouseClick(gamma.Spin()->UpButton(), Qt::LeftButton);
-        QCOMPARE(gamma.Edit()->text(), QStringLiteral("x"));
-
-        ControlRow evRow;
-        evRow.id = 1622;
-        evRow.spinId = 2219;
-        evRow.caption = "EV";
-        evRow.type = ValueType::Float;
-        evRow.spinRange = UpDownRange{-4, 3};
-        evRow.spinStep = SpinStepRule::Sensitize;
-        ControlUnit ev(evRow);
-        ev.ShowValue(0.0);
-        ev.show();
-        QTest::mouseClick(ev.Spin()->UpButton(), Qt::LeftButton);
-        QCOMPARE(ev.Edit()->text(), QStringLiteral("0.1"));
-    }
-
-    void UnitReportsItsSliderAndTypedEdits()
-    {
-        ControlRow row;
-        row.id = 1609;
-        row.sliderId = 2108;
-        row.spinId = 2209;
-        row.caption = "&Contrast";
-        row.sliderMin = -100;
-        row.sliderMax = 100;
-        row.editRange = ValueRange{-100, 100};
-        row.spinRange = UpDownRange{-100, 100};
-        ControlUnit unit(row);
-        RecordingListener listener;
-        unit.SetListener(&listener);
-        unit.ShowValue(0);
-        unit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&unit));
-        QCOMPARE(listener.edits, 0); // shown by code: no EN_CHANGE
-        QCOMPARE(unit.Edit()->accessibleName(), QStringLiteral("Contrast"));
-        QCOMPARE(unit.Slider()->accessibleName(), QStringLiteral("Contrast"));
-        QCOMPARE(unit.Spin()->accessibleName(), QStringLiteral("Contrast"));
-        QCOMPARE(FindControl(&unit, 2108), unit.Slider());
-
-        QTest::keyClick(unit.Slider(), Qt::Key_Right);
-        QCOMPARE(Text(listener.codes), QByteArray("1 8"));
-        QCOMPARE(unit.SliderValue(), 1.0);
-        QTest::keyClicks(unit.Edit(), QStringLiteral("5"));
-        QCOMPARE(listener.edits, 1);
-        QTest::mouseClick(unit.Spin()->UpButton(), Qt::LeftButton);
-        QCOMPARE(unit.Edit()->text(), QStringLiteral("6"));
-        QCOMPARE(listener.edits, 2);
     }
 
     void ThreeStateBoxCyclesLikeWin32()

@@ -41,6 +41,14 @@ W* AddControl(QWidget* parent, W* control, unsigned id)
     return control;
 }
 
+// The parameters' file menu, as the palette's "..." button names it.
+FileMenuInfo ParamsFileMenu()
+{
+    FileMenuInfo info = *ReadFileMenu(IDR_PARAMS_MENU);
+    info.popupButtonId = ID_POPUP_PARAMS_MENU;
+    return info;
+}
+
 } // namespace
 
 class KitRoutingTest : public QObject {
@@ -101,28 +109,6 @@ private slots:
         QCOMPARE(QueryControlState(0xFFFF, ControlKind::PushButton, nullptr, route).enabled, std::optional<bool>());
     }
 
-    void FileMenuTableComesFromTheMenus()
-    {
-        const struct {
-            unsigned button, menu, load, save, recent;
-        } rows[] = {
-            {33201, 204, 33200, 33203, 32901}, {33304, 207, 33303, 33305, 33101},
-            {33301, 205, 33300, 33302, 33001}, {32782, 203, 32781, 32783, 32801},
-            {33310, 206, 33308, 33309, 33953},
-        };
-        for (const auto& r : rows) {
-            const std::optional<FileMenuInfo> info = FileMenuForButton(r.button);
-            QVERIFY(info);
-            QCOMPARE(info->popupButtonId, r.button);
-            QCOMPARE(info->menuId, r.menu);
-            QCOMPARE(info->loadId, r.load);
-            QCOMPARE(info->saveId, r.save);
-            QCOMPARE(info->recentFirstId, r.recent);
-        }
-        QVERIFY(!FileMenuForButton(1003));
-        QVERIFY(!ReadFileMenu(9999));
-    }
-
     void FileButtonsSendLoadSaveAndPopUpTheRecentList()
     {
         CRecentFileList recent(0, "Recent Para List", "Para%d", 4, 40);
@@ -139,7 +125,7 @@ private slots:
 
         QWidget palette;
         auto* layout = new QVBoxLayout(&palette);
-        auto* buttons = new FileMenuButtons(*FileMenuForButton(ID_POPUP_PARAMS_MENU), sink, [&] { return route; });
+        auto* buttons = new FileMenuButtons(ParamsFileMenu(), sink, [&] { return route; });
         layout->addWidget(buttons);
         palette.move(40, 40);
         palette.show();

@@ -1,12 +1,9 @@
 // The kit's plain rules, without widgets: number texts as the data exchange
-// reads and shows them, the apply countdown, the slider gate, the exponent
-// mapping and the own spin steps, the up-down and check-box rules, and the
-// conversions of a control row.
+// reads and shows them, the apply countdown, the slider gate, and the
+// up-down and check-box rules.
 #include "platform/gui/AutoCheckBox.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/DataExchange.h"
 #include "platform/gui/DeferredApply.h"
-#include "params/ExponentMapping.h"
 #include "platform/gui/SpinButton.h"
 #include "platform/gui/TrackBarCodes.h"
 #include "res/ResourceIds.h"
@@ -14,7 +11,6 @@
 
 #include <QTest>
 
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -218,8 +214,8 @@ private slots:
         QFETCH(double, min);
         QFETCH(double, max);
         QFETCH(bool, ready);
-        const std::optional<ValueRange> range = ranged ? std::optional<ValueRange>(ValueRange{min, max}) : std::nullopt;
-        QCOMPARE(TypedValueReady(text.toStdString(), isFloat ? ValueType::Float : ValueType::Int, range), ready);
+        const std::optional<EditBounds> range = ranged ? std::optional<EditBounds>(EditBounds{min, max}) : std::nullopt;
+        QCOMPARE(TypedValueReady(text.toStdString(), isFloat ? EditNumber::Float : EditNumber::Int, range), ready);
     }
 
     void SliderGateFollowsPrv()
@@ -268,62 +264,17 @@ private slots:
                 }
     }
 
-    void ExponentSliderMapping()
-    {
-        QCOMPARE(ExponentToPosition(1.0f), 2049);
-        QCOMPARE(ExponentToPosition(1.8f), 2921);
-        QCOMPARE(PositionToExponent(2921), 1.80f);
-        QCOMPARE(PositionToExponent(2048), 0.99f);
-        QCOMPARE(PositionToExponent(4096), 12.0f);
-        QCOMPARE(PositionToExponent(1), 0.0f);
-        // The ends: 12 and more sit at the slider's end; 0 at its start.
-        QCOMPARE(ExponentToPosition(0.0f), 1);
-        QCOMPARE(ExponentToPosition(12.0f), 4096);
-        for (float v : {12.5f, 13.0f, 16.0f, 100.0f, std::numeric_limits<float>::infinity()})
-            QCOMPARE(ExponentToPosition(v), 4096);
-        QCOMPARE(ExponentToPosition(-1.0f), 1);
-        QCOMPARE(ExponentToPosition(std::numeric_limits<float>::quiet_NaN()), 1);
-        // Positions beyond the range give the end values, never log(0).
-        for (int p : {4097, 5000, std::numeric_limits<int>::max()})
-            QCOMPARE(PositionToExponent(p), 12.0f);
-        for (int p : {0, -5, std::numeric_limits<int>::min()})
-            QCOMPARE(PositionToExponent(p), 0.0f);
-        // Every position gives a value that maps back onto the slider.
-        for (int p = kExponentSliderMin; p <= kExponentSliderMax; ++p) {
-            const float v = PositionToExponent(p);
-            QVERIFY(std::isfinite(v) && v >= 0.0f && v <= 12.0f);
-            const int back = ExponentToPosition(v);
-            QVERIFY(back >= kExponentSliderMin && back <= kExponentSliderMax);
-        }
-    }
-
-    void OwnSpinSteps()
-    {
-        // Up on a spin without a range gives delta -1 and increases the value.
-        QCOMPARE(ExponentSpinValue(0.0f, -1), 0.01f);
-        QCOMPARE(ExponentSpinValue(10.0f, -1), 10.5f);
-        QCOMPARE(ExponentSpinValue(10.0f, 1), 9.5f);
-        QCOMPARE(ExponentSpinValue(0.0f, 1), 0.0f);   // clamped at 0
-        QCOMPARE(ExponentSpinValue(16.0f, -1), 16.0f); // clamped at 16
-        QCOMPARE(ExponentSpinValue(1e30f, -1), 16.0f);
-        QCOMPARE(ExponentSpinValue(std::numeric_limits<float>::quiet_NaN(), -1), 0.0f);
-        QCOMPARE(SensitizeSpinValue(0.0f, 1), 0.1f);
-        QCOMPARE(SensitizeSpinValue(-1.0f, -5), -1.5f);
-        QCOMPARE(SensitizeSpinValue(2.95f, 1), 3.0f);
-        QCOMPARE(SensitizeSpinValue(-5.0f, -1), -5.0f);
-    }
-
     void UpDownRules()
     {
-        const UpDownRange defaults;
-        QCOMPARE(UpDownDelta(defaults, true), -1); // reversed 100..0
-        QCOMPARE(UpDownDelta(defaults, false), 1);
-        QCOMPARE(UpDownDelta(UpDownRange{-100, 100}, true), 1);
-        QCOMPARE(UpDownDelta(UpDownRange{-100, 100}, true, 5), 5);
-        QCOMPARE(UpDownOffset(defaults, 50, -1), std::optional<int>(49));
-        QCOMPARE(UpDownOffset(defaults, 0, -1), std::optional<int>());
-        QCOMPARE(UpDownOffset(UpDownRange{-100, 100}, 98, 5), std::optional<int>(100));
-        QCOMPARE(UpDownOffset(UpDownRange{-100, 100}, 100, 1), std::optional<int>());
+        // 100..0, the range of a spin without one of its own, is reversed.
+        QCOMPARE(UpDownDelta(100, 0, true), -1);
+        QCOMPARE(UpDownDelta(100, 0, false), 1);
+        QCOMPARE(UpDownDelta(-100, 100, true), 1);
+        QCOMPARE(UpDownDelta(-100, 100, true, 5), 5);
+        QCOMPARE(UpDownOffset(100, 0, 50, -1), std::optional<int>(49));
+        QCOMPARE(UpDownOffset(100, 0, 0, -1), std::optional<int>());
+        QCOMPARE(UpDownOffset(-100, 100, 98, 5), std::optional<int>(100));
+        QCOMPARE(UpDownOffset(-100, 100, 100, 1), std::optional<int>());
         QCOMPARE(UpDownAcceleration(0), 1);
         QCOMPARE(UpDownAcceleration(1999), 1);
         QCOMPARE(UpDownAcceleration(2000), 5);
@@ -337,35 +288,6 @@ private slots:
         QCOMPARE(NextAuto3State(BST_INDETERMINATE), BST_UNCHECKED);
         QCOMPARE(NextAutoCheckState(BST_UNCHECKED), BST_CHECKED);
         QCOMPARE(NextAutoCheckState(BST_CHECKED), BST_UNCHECKED);
-    }
-
-    void RowConversions()
-    {
-        ControlRow temperature;
-        temperature.sliderMin = 25;
-        temperature.sliderMax = 95;
-        temperature.scale = 100;
-        QCOMPARE(RowValueToPosition(temperature, 5549), 55);
-        QCOMPARE(RowPositionToValue(temperature, 56), 5600.0);
-
-        ControlRow sensitize;
-        sensitize.type = ValueType::Float;
-        sensitize.scale = 10;
-        QCOMPARE(RowValueToPosition(sensitize, -4.0f), -40);
-        QCOMPARE(RowValueToPosition(sensitize, 0.7f), 7);
-        QCOMPARE(RowValueToPosition(sensitize, 1e30f), std::numeric_limits<int>::max());
-        QCOMPARE(float(RowPositionToValue(sensitize, 30)), 3.0f);
-        QCOMPARE(float(RowPositionToValue(sensitize, -3)), -0.3f);
-
-        ControlRow gamma;
-        gamma.type = ValueType::Float;
-        gamma.mapping = SliderMapping::Exponent;
-        QCOMPARE(RowValueToPosition(gamma, 1.8f), 2921);
-        QCOMPARE(float(RowPositionToValue(gamma, 2921)), 1.8f);
-
-        ControlRow contrast;
-        QCOMPARE(RowValueToPosition(contrast, -37), -37);
-        QCOMPARE(RowPositionToValue(contrast, 12), 12.0);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "tests/app/dialogs/DialogTestUtil.h"
 
-#include "platform/gui/ControlUnit.h"
+#include "platform/gui/DialogText.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "app/dialogs/OpenRawDialog.h"
 #include "exif/ExifDigest.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
+#include "platform/gui/DialogText.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 #include "tests/app/AppTest.h"

@@ -3,11 +3,11 @@
 // table shows in the prompt), and what the palettes show is the table's.
 // Screenshot: velmo-range-prompt-de.png (the German palette with a prompt in
 // the status bar).
+#include "app/palettes/ControlUnit.h"
 #include "app/palettes/ParamControls.h"
 #include "app/palettes/ParamTabBar.h"
 #include "params/ParamFields.h"
 #include "platform/gui/ControlIds.h"
-#include "platform/gui/ControlUnit.h"
 #include "platform/gui/SpinButton.h"
 #include "platform/gui/StatusProgress.h"
 #include "platform/gui/TrackBar.h"

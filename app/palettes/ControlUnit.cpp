@@ -1,25 +1,23 @@
-#include "platform/gui/ControlUnit.h"
+#include "app/palettes/ControlUnit.h"
 
+#include "params/ExponentMapping.h"
+#include "params/ParamFields.h"
 #include "platform/gui/AutoCheckBox.h"
 #include "platform/gui/ControlIds.h"
 #include "platform/gui/DataExchange.h"
 #include "platform/gui/DeferredApply.h"
-#include "params/ExponentMapping.h"
+#include "platform/gui/DialogText.h"
 #include "platform/gui/QtMenus.h"
 #include "res/ResourceIds.h"
 #include "res/StringTable.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include <algorithm>
@@ -41,17 +39,6 @@ unsigned TipStringId(const ControlRow& row)
 }
 
 } // namespace
-
-QString PlainCaption(const QString& caption)
-{
-    QString plain;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size())
-            ++i; // "&&" stands for one '&'
-        plain += caption[i];
-    }
-    return plain;
-}
 
 QString RowCaption(const ControlRow& row)
 {
@@ -107,51 +94,15 @@ QWidget* MakeRowControl(const ControlRow& row, QWidget* parent)
     return control;
 }
 
-NumberEdit::NumberEdit(QWidget* parent) : QLineEdit(parent)
+std::optional<FileMenuInfo> FileMenuForButton(unsigned popupButtonId)
 {
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void NumberEdit::SetSampleTexts(const QStringList& texts)
-{
-    samples = texts;
-    updateGeometry();
-}
-
-QSize NumberEdit::sizeHint() const
-{
-    // QLineEdit's own hint, with the room of the widest sample (and one more
-    // digit for the cursor) in place of its default width.
-    ensurePolished();
-    const QFontMetrics fm(font());
-    int textWidth = fm.horizontalAdvance(QStringLiteral("0000"));
-    for (const QString& sample : samples)
-        textWidth = std::max(textWidth, fm.horizontalAdvance(sample));
-    textWidth += fm.horizontalAdvance(QLatin1Char('0'));
-    const QMargins text = textMargins();
-    const QMargins contents = contentsMargins();
-    const int w = textWidth + 2 * 2 + text.left() + text.right() + contents.left() + contents.right();
-    const int h = std::max(fm.height(), 14) + 2 * 1 + text.top() + text.bottom() + contents.top() + contents.bottom();
-    QStyleOptionFrame option;
-    initStyleOption(&option);
-    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(w, h), this);
-}
-
-QSize NumberEdit::minimumSizeHint() const
-{
-    return sizeHint();
-}
-
-void NumberEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    // Another window, a menu or a message box: the focus comes back here.
-    const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !isVisible())
-        return;
-    if (onLeave)
-        onLeave();
+    const ControlRow* row = ControlRowById(popupButtonId);
+    if (row == nullptr || row->kind != ControlKind::FileMenu || row->id != popupButtonId)
+        return std::nullopt;
+    std::optional<FileMenuInfo> info = ReadFileMenu(unsigned(row->item));
+    if (info)
+        info->popupButtonId = popupButtonId;
+    return info;
 }
 
 ControlUnit::ControlUnit(const ControlRow& tableRow, QWidget* parent)
@@ -270,7 +221,11 @@ double ControlUnit::SliderValue() const
 
 bool ControlUnit::TypedValueReady() const
 {
-    return velmo::TypedValueReady(edit->text().toStdString(), row.type, row.editRange);
+    std::optional<EditBounds> bounds;
+    if (row.editRange)
+        bounds = EditBounds{row.editRange->min, row.editRange->max};
+    return velmo::TypedValueReady(edit->text().toStdString(),
+                                  row.type == ValueType::Int ? EditNumber::Int : EditNumber::Float, bounds);
 }
 
 void ControlUnit::OnEditLeft()

@@ -1,25 +1,28 @@
-// One parameter control built from a table row: a caption, a value edit with
+// The palettes' controls built from their rows of the control table
+// (params/ParamFields.h) out of the kit's widgets (platform/gui), which take
+// the row's ids, ranges and texts as plain values.
+//
+// ControlUnit: one parameter control, a caption, a value edit with
 // its spin button, and a slider below (like RawTherapee's Adjuster). The
 // controls keep their template ids (edit 16xx, slider 21xx, spin 22xx) so
 // that the data exchange and the command routing find them; each has the
 // caption as accessible name and its string-table prompt and tip.
 //
 // The unit reports what the user does to a listener: the slider's scroll
-// codes (for the slider gate, DeferredApply.h), edits of the value (typing
-// or the spin: EN_CHANGE, for the apply countdown) and the spin's
-// UDN_DELTAPOS. Spins with an own step (exponents, sensitization) step the
-// value in the edit themselves and report it as an edit.
+// codes (for the slider gate, platform/gui/DeferredApply.h), edits of the
+// value (typing or the spin: EN_CHANGE, for the apply countdown) and the
+// spin's UDN_DELTAPOS. Spins with an own step (exponents, sensitization)
+// step the value in the edit themselves and report it as an edit.
 #pragma once
 
 #include "params/ControlRow.h"
+#include "platform/gui/NumberEdit.h"
 #include "platform/gui/SpinButton.h"
 #include "platform/gui/TrackBar.h"
+#include "res/Menus.h"
 
-#include <QLineEdit>
-#include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -28,9 +31,9 @@ namespace velmo {
 
 class CDataExchange;
 
-// The caption without its mnemonic marks ("&Gamma" -> "Gamma").
-QString PlainCaption(const QString& caption);
-// The caption a row's control shows (see ControlRow::dialogId).
+// The caption a row's control shows (see ControlRow::dialogId): the one its
+// palette has for the id when there is one, as a dialog's control takes its
+// caption (platform/gui/DialogText.h).
 QString RowCaption(const ControlRow& row);
 
 // The widget of a row that is not a value unit: a check box (AutoCheckBox,
@@ -42,24 +45,10 @@ QString RowCaption(const ControlRow& row);
 QWidget* MakeRowControl(const ControlRow& row, QWidget* parent);
 void SetupRowControl(QWidget* control, const ControlRow& row);
 
-// An edit box as wide as its widest expected text, in its current font.
-class NumberEdit : public QLineEdit {
-public:
-    explicit NumberEdit(QWidget* parent = nullptr);
-    void SetSampleTexts(const QStringList& samples);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    // Runs when the user takes the keyboard focus elsewhere in the window
-    // (not when another window, a menu or a message box takes it).
-    void SetLeaveHandler(std::function<void()> handler) { onLeave = std::move(handler); }
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    QStringList samples;
-    std::function<void()> onLeave;
-};
+// The file menu of a "..." button, for its FileMenuButtons
+// (platform/gui/FileMenuButtons.h): the control table's FileMenu row of that
+// id names the menu (FileMenuInfo and ReadFileMenu: res/Menus.h).
+std::optional<FileMenuInfo> FileMenuForButton(unsigned popupButtonId);
 
 class ControlUnit;
 
