@@ -16,50 +16,29 @@
 
 #include "develop/colour/ColorManagement.h"
 #include "develop/context/MakeContext.h"
-#include "develop/output/SaveDocument.h"
-#include "develop/preview/AutoChromatic.h"
 #include "document/CameraSettings.h"
 #include "document/DocHost.h"
 #include "document/DocImageEvents.h"
 #include "document/DocProgress.h"
-#include "document/DocValues.h"
-#include "document/ParameterCommands.h"
 #include "document/MagnifierState.h"
 #include "document/OutputSession.h"
+#include "document/ParameterCommands.h"
 #include "document/PreviewState.h"
 #include "document/SideFiles.h"
-#include "exif/ExifParser.h"
-#include "exif/WhiteBalanceTables.h"
 #include "params/DevParams.h"
 #include "params/EditState.h"
-#include "params/OutputOptions.h"
-#include "platform/core/Progress.h"
-#include "platform/core/Rect.h"
-#include "raw/CameraModels.h"
-#include "raw/LoadTimings.h"
 #include "raw/RawImage.h"
-#include "raw/WhiteBalanceData.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace velmo {
 
-struct DevelopContext;
+struct ExifCameraValues;
 struct RgbPlane;
-class IProgress;
-class ColorManager;
-struct DisplayImage;
-struct FullPreviewImage;
-struct PreviewJob;
-class PreviewWorker;
-class RunCount;
-struct WriteResult;
 enum class DevelopStatus : int;
 
 class CVelmoDoc {
