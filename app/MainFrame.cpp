@@ -42,6 +42,7 @@
 #include <QToolBar>
 #include <QStatusTipEvent>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -167,6 +168,8 @@ std::unique_ptr<CMainFrame> CMainFrame::Create(CVelmoApp& app, CVelmoDoc& doc, A
 
 CMainFrame::~CMainFrame()
 {
+    if (QWindow* window = windowHandle())
+        window->removeEventFilter(this);
     // QWidget's destructor, which runs after this one, closes a window still
     // on screen and takes the palettes and toolbars down: their visibility
     // and dock signals must not reach this frame then.
@@ -703,7 +706,13 @@ void CMainFrame::RecalcLayout()
         // last resize of the window has arrived.
         SetResizable(false);
         const QSize want = PreviewDisplaySize(previewSize, portrait);
-        const QSize margins = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+        // The window manager's decorations take room on the desktop too: as
+        // reported now, else as last reported sensibly (none before the
+        // manager has framed the window; a check fits the frame again once
+        // it has, see CheckPlacement).
+        if (const std::optional<QMargins> reported = ReportedDecorations())
+            decorations = *reported;
+        const QSize margins(decorations.left() + decorations.right(), decorations.top() + decorations.bottom());
         const QSize room = DesktopRect().size() - margins;
         // The toolbars can shrink (their buttons go into an extension menu);
         // the view shrinks only when its own row or column cannot fit.
@@ -730,7 +739,7 @@ void CMainFrame::RecalcLayout()
             resize(target);
         layout()->activate();
         if (clamped)
-            move(DesktopRect().topLeft());
+            MoveFrameTo(DesktopRect().topLeft());
         else
             KeepOnDesktop(target + margins);
     }
@@ -743,12 +752,62 @@ void CMainFrame::KeepOnDesktop(QSize frameSize)
     // A frame that grew (a turned picture is taller) moves back as far as
     // needed to stay within the desktop's available area.
     const QRect desktop = DesktopRect();
-    const QPoint at = frameGeometry().topLeft();
+    const QPoint at = geometry().topLeft() - QPoint(decorations.left(), decorations.top());
     QPoint inside = at;
     inside.setX(std::max(desktop.left(), std::min(at.x(), desktop.left() + desktop.width() - frameSize.width())));
     inside.setY(std::max(desktop.top(), std::min(at.y(), desktop.top() + desktop.height() - frameSize.height())));
     if (inside != at)
-        move(inside);
+        MoveFrameTo(inside);
+}
+
+void CMainFrame::MoveFrameTo(QPoint outerTopLeft)
+{
+    // Before the window exists the platform places its frame at that point.
+    if (!testAttribute(Qt::WA_WState_Created)) {
+        move(outerTopLeft);
+        return;
+    }
+    // Afterwards the window's own corner goes inside the decorations
+    // counted: move() offsets by the frame Qt last read, which may be one
+    // the window manager had not finished building.
+    const QPoint client = outerTopLeft + QPoint(decorations.left(), decorations.top());
+    if (client != geometry().topLeft())
+        move(client - (geometry().topLeft() - frameGeometry().topLeft()));
+}
+
+std::optional<QMargins> CMainFrame::ReportedDecorations() const
+{
+    const QWindow* window = windowHandle();
+    if (window == nullptr || !isVisible())
+        return std::nullopt;
+    const QMargins m = window->frameMargins();
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return std::nullopt;
+    return m;
+}
+
+void CMainFrame::PostPlacementCheck()
+{
+    if (placementCheckPosted || closing)
+        return;
+    placementCheckPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            placementCheckPosted = false;
+            CheckPlacement();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainFrame::CheckPlacement()
+{
+    if (closing || inLayout || previewFull || !isVisible() || isMaximized() || isMinimized() || isFullScreen())
+        return;
+    // Only new decorations: a frame the user moved stays where it was put.
+    const std::optional<QMargins> reported = ReportedDecorations();
+    if (reported && *reported != decorations)
+        RecalcLayout();
 }
 
 CMainFrame::FrameNeeds CMainFrame::FrameSizeFor(QSize viewSize) const
@@ -946,6 +1005,9 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (event->spontaneous() || shownOnce)
         return;
     shownOnce = true;
+    // The window manager frames the window before it exposes it.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
     // Palettes that float at start-up were put on screen before the frame
     // (they are created with it). A window manager keeps a tool window above
     // the window it belongs to only when that one was there first: once the
@@ -969,23 +1031,17 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
         RecalcLayout();
         return;
     }
-    // A frame that grew (a turn to portrait) was placed from the size the
-    // layout asked for; the window manager answers later, with its
-    // decorations. Once that answer is in, the frame as it really is must
-    // still lie within the desktop.
-    if (isVisible() && !isMaximized() && event->size().height() > event->oldSize().height() &&
-        event->oldSize().isValid())
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!previewFull && !isMaximized())
-                    KeepOnDesktop(frameGeometry().size());
-            },
-            Qt::QueuedConnection);
+    // The window manager's answer to a resize (ours: a turn to portrait
+    // grows the frame).
+    if (event->spontaneous())
+        PostPlacementCheck();
 }
 
 bool CMainFrame::event(QEvent* event)
 {
+    // The window manager's answers: it moved or activated the frame.
+    if ((event->type() == QEvent::Move && event->spontaneous()) || event->type() == QEvent::WindowActivate)
+        PostPlacementCheck();
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         if (messagePane != nullptr)
@@ -993,6 +1049,13 @@ bool CMainFrame::event(QEvent* event)
         return true;
     }
     return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        PostPlacementCheck();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace velmo

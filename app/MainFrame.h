@@ -9,6 +9,7 @@
 #include "platform/gui/CmdTarget.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QRect>
 #include <QTimer>
 
@@ -144,6 +145,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    // The window's exposures: the window manager has framed and mapped it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CMainFrame(CVelmoApp& app, CVelmoDoc& doc, AppDocHost& host);
@@ -184,6 +187,20 @@ private:
     FrameNeeds FrameSizeFor(QSize viewSize) const;
     // Moves the frame (of that outer size) back onto the desktop's area.
     void KeepOnDesktop(QSize frameSize);
+    // Puts the frame's outer top-left corner (its decorations' corner) there.
+    void MoveFrameTo(QPoint outerTopLeft);
+    // What the window manager adds around the window (title bar, borders)
+    // as the platform reports it now. Nullopt when that report is no frame
+    // around the window: on X11 it is read from the manager's frame window,
+    // which is still 1 x 1 while the manager is taking the window in.
+    std::optional<QMargins> ReportedDecorations() const;
+    // The fixed-size layout is fitted to the desktop with the decorations
+    // known when it ran; the window manager tells them (or changes them)
+    // later. After each of its answers (a move, a resize, an exposure, an
+    // activation) the frame is fitted again when the decorations reported
+    // differ from those it was fitted with.
+    void PostPlacementCheck();
+    void CheckPlacement();
 
     CVelmoApp& app;
     CVelmoDoc& doc;
@@ -211,6 +228,10 @@ private:
     bool closing = false;
     bool shownOnce = false;
     bool keepMaximized = false; // entering full mode from a maximise
+    // The decorations the fixed-size layout was last fitted with: as last
+    // reported sensibly, none before the window manager has framed the window.
+    QMargins decorations;
+    bool placementCheckPosted = false;
 
     // The nine palettes: classic and tabbed parameters, histogram, magnifier,
     // selective colours, lens, Exif, curve, free curve.
