@@ -8,8 +8,8 @@
 #  3. the engine tests built with clang and its float-to-int overflow and
 #     float division checks, which GCC's UBSan does not have;
 #  4. the engine tests under ThreadSanitizer: all of them, not only the
-#     worker's, since every development pass runs on all cores; then the GUI
-#     tests of the batch runner and of the preview worker, with the
+#     worker's, since every development pass runs on all cores; beside them
+#     the GUI tests of the batch runner and of the preview worker, with the
 #     suppressions of tests/tsan-qt.supp for reports wholly inside Qt;
 #  5. a short run of each fuzzer (clang, ASan, UBSan and the float checks);
 #     the targets that run the document print how many outputs of each
@@ -83,14 +83,13 @@ stage "Engine and application built with ThreadSanitizer"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -- -j"$jobs"
 stage_done "TSan build"
-stage "Engine tests under ThreadSanitizer"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_ctest tsan -L engine
-stage_done "TSan engine tests"
-stage "GUI tests of the batch runner and the preview worker under ThreadSanitizer"
-# Qt's own event loop rather than glib's: one uninstrumented library fewer.
+stage "Engine tests, and the GUI tests of the batch runner and the preview worker, under ThreadSanitizer"
+# One run, so that the few long GUI tests run beside the engine tests. Qt's
+# own event loop rather than glib's: one uninstrumented library fewer. The
+# suppressions name only Qt's libraries, which the engine tests do not load.
 QT_NO_GLIB=1 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/tests/tsan-qt.supp" \
-  VELMO_RESULTS=tsan-gui run_ctest tsan -L threads
-stage_done "TSan GUI tests"
+  run_ctest tsan -L 'engine|threads'
+stage_done "TSan engine and GUI tests"
 
 if [ -x tests/fuzz/run-fuzzers.sh ]; then
   stage "Fuzzers"
