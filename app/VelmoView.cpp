@@ -131,7 +131,7 @@ CVelmoView::CVelmoView(CVelmoDoc& document, QWidget* parent) : QAbstractScrollAr
     viewport()->setCursor(magnifierCursor);
 
     SetPreviewProfile(0);
-    preview = DisplayedImage(PreviewBits().data(), dibWidth, dibHeight, dibWidth * 3, nullptr, false);
+    preview = DisplayedImage(PreviewBits().data(), DibWidth(), DibHeight(), DibWidth() * 3, nullptr, false);
     BuildCommandMap();
     subscription = doc.Subscribe([this](DocImageEvent event) { OnImageEvent(event); });
 }
@@ -152,6 +152,16 @@ CMainFrame* CVelmoView::Frame() const
 const std::vector<uint8_t>& CVelmoView::PreviewBits() const
 {
     return doc.Previews().Bits();
+}
+
+int CVelmoView::DibWidth() const
+{
+    return doc.Previews().Width();
+}
+
+int CVelmoView::DibHeight() const
+{
+    return doc.Previews().Height();
 }
 
 void CVelmoView::OnImageEvent(DocImageEvent event)
@@ -192,8 +202,6 @@ void CVelmoView::ShowDevelopedPreview()
     // picture, out of the black bands of a 3:2 one.
     if (doc.HasImage())
         crop.ClampToBounds();
-    dibWidth = doc.Previews().Width();
-    dibHeight = doc.Previews().Height();
     SetPreviewProfile(doc.Previews().Icc());
     // The document's crop follows the frame for this image and turn.
     SetCropFrame();
@@ -202,8 +210,8 @@ void CVelmoView::ShowDevelopedPreview()
 
 void CVelmoView::UpdatePreviewBitmap()
 {
-    preview =
-        DisplayedImage(PreviewBits().data(), dibWidth, dibHeight, dibWidth * 3, previewProfile.get(), !previewSrgb);
+    preview = DisplayedImage(PreviewBits().data(), DibWidth(), DibHeight(), DibWidth() * 3, previewProfile.get(),
+                             !previewSrgb);
     hasPreviewBitmap = true;
     viewport()->update();
     RefreshSelectionHistogram();
@@ -309,13 +317,13 @@ ViewGeometry CVelmoView::FixedGeometry() const
     g.clientHeight = viewport()->height();
     g.unitWidth = unitWidth;
     g.unitHeight = unitHeight;
-    g.dibWidth = dibWidth;
-    g.dibHeight = dibHeight;
+    g.dibWidth = DibWidth();
+    g.dibHeight = DibHeight();
     g.gridCount = doc.Edit().Switch(SwitchId::Grid);
     g.cameraFamily = doc.Camera().Family();
     g.imageWidth = doc.Image().imageWidth;
     g.imageHeight = doc.Image().imageHeight;
-    g.rotated = dibWidth < dibHeight;
+    g.rotated = DibWidth() < DibHeight();
     return g;
 }
 
@@ -437,7 +445,7 @@ void CVelmoView::RefreshSelectionHistogram()
     if (fullImage != nullptr)
         doc.Previews().ComputeRegionHistogram(x0, y0, x1, y1);
     else
-        doc.Previews().ComputePreviewHistogram(PreviewBits().data(), dibWidth, dibHeight, x0, y0, x1, y1);
+        doc.Previews().ComputePreviewHistogram(PreviewBits().data(), DibWidth(), DibHeight(), x0, y0, x1, y1);
 }
 
 void CVelmoView::CropUpdate()
@@ -578,9 +586,9 @@ QString CVelmoView::ReadoutText(IntPoint client, bool hsi, QColor* colour) const
     if (content.x < shown.left || content.y < shown.top || content.x >= shown.right || content.y >= shown.bottom)
         return {};
     const IntPoint p = g.ContentToPreview(content);
-    if (p.x < 0 || p.y < 0 || p.x >= dibWidth || p.y >= dibHeight)
+    if (p.x < 0 || p.y < 0 || p.x >= DibWidth() || p.y >= DibHeight())
         return {};
-    const uint8_t* px = PreviewBits().data() + (size_t(p.y) * size_t(dibWidth) + size_t(p.x)) * 3;
+    const uint8_t* px = PreviewBits().data() + (size_t(p.y) * size_t(DibWidth()) + size_t(p.x)) * 3;
     const int b = px[0], gr = px[1], r = px[2];
     if (colour != nullptr)
         *colour = QColor(r, gr, b);

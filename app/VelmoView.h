@@ -64,8 +64,8 @@ public:
 
     // The preview as developed: blue, green, red rows of DibWidth() pixels.
     const std::vector<uint8_t>& PreviewBits() const;
-    int DibWidth() const { return dibWidth; }
-    int DibHeight() const { return dibHeight; }
+    int DibWidth() const;
+    int DibHeight() const;
     // The preview as shown (converted for the screen).
     const QImage& PreviewImage() const { return preview; }
 
@@ -170,8 +170,6 @@ private:
     QImage preview;
     std::shared_ptr<const DisplayImage> fullImage;
     QImage fullShown;
-    int dibWidth = kPreviewWidth;
-    int dibHeight = kPreviewHeight;
     int displayWidth = 0;
     int displayHeight = 0;
     bool pictureOnly = false;
